@@ -126,7 +126,9 @@ create table if not exists public.linkedin_profiles (
 );
 create index if not exists linkedin_profiles_user_id_archived_idx on public.linkedin_profiles (user_id, archived);
 create index if not exists linkedin_profiles_user_id_profile_url_idx on public.linkedin_profiles (user_id, profile_url);
-create index if not exists linkedin_profiles_user_id_created_at_idx on public.linkedin_profiles (user_id, created_at);
+-- The founder's people are read in pages by key, after the last (created_at, id) of the page before.
+drop index if exists public.linkedin_profiles_user_id_created_at_idx;
+create index if not exists linkedin_profiles_user_id_created_at_id_idx on public.linkedin_profiles (user_id, created_at, id);
 
 -- Rows of linkedin_profiles set aside when duplicates of one person were merged into one row, column by column: the row as it was, as JSON, and the id of the row kept.
 create table if not exists public.linkedin_profiles_merged (

@@ -140,7 +140,7 @@ TEST(CsvFileNoticeTest, SaysWhichRowsAreReadInWhichCodePageAndWhetherItIsAGuess)
               "This file isn’t saved as UTF-8. It is read as Windows-1254 (Turkish), as you chose: check the names below, and choose the "
               "code page it was saved in if they look wrong.");
     EXPECT_EQ(mixed.codePageText(QStringLiteral("windows-1252")).toStdString(),
-              "Row 3 isn’t saved as UTF-8 and is read as Windows-1252 (Western European), a guess from its letters; the other rows are "
+              "Line 3 isn’t saved as UTF-8 and is read as Windows-1252 (Western European), a guess from its letters; the other lines are "
               "read as UTF-8. Check the names below, and choose the code page it was saved in if they look wrong.");
 }
 

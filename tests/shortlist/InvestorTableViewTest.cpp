@@ -22,6 +22,7 @@
 #include "ui/PillButton.h"
 #include "ui/PulseEffect.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -111,6 +112,34 @@ qint64 shortlistThreadCpuMs()
     return qint64(spent.tv_sec) * 1000 + spent.tv_nsec / 1000000;
 }
 
+// The longest step of the main thread from its making until stop(), in the thread's own processor
+// time: each tick of a short timer ends a step.
+class MainThreadSteps
+{
+public:
+    MainThreadSteps()
+        : m_stepStart(shortlistThreadCpuMs())
+    {
+        m_ticker.setInterval(5);
+        QObject::connect(&m_ticker, &QTimer::timeout, [this] {
+            const qint64 now = shortlistThreadCpuMs();
+            m_longest = std::max(m_longest, now - m_stepStart);
+            m_stepStart = now;
+        });
+        m_ticker.start();
+    }
+    qint64 stop()
+    {
+        m_ticker.stop();
+        return m_longest;
+    }
+
+private:
+    QTimer m_ticker;
+    qint64 m_stepStart;
+    qint64 m_longest = 0;
+};
+
 // A long shortlist stays responsive: 2,500 rows show within two seconds of opening the screen with
 // no step of the main thread over 100 ms, and a keystroke in the search re-filters within 20 ms.
 TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
@@ -121,26 +150,15 @@ TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
         rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Bulk investor %1").arg(index)}});
     addProfiles(rows);
 
-    // Each tick of a short timer ends a step of the main thread; the steps are measured in the
-    // main thread's own processor time.
-    qint64 stepStart = shortlistThreadCpuMs();
-    qint64 longestStep = 0;
-    QTimer ticker;
-    ticker.setInterval(5);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = shortlistThreadCpuMs();
-        longestStep = std::max(longestStep, now - stepStart);
-        stepStart = now;
-    });
     QElapsedTimer loading;
     loading.start();
-    ticker.start();
+    MainThreadSteps steps;
     InvestorTableView screen;
     screen.resize(1400, 900);
     screen.show();
     ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }, std::chrono::seconds(60)));
     const qint64 loadMs = loading.elapsed();
-    ticker.stop();
+    const qint64 longestStep = steps.stop();
     ASSERT_EQ(screen.filteredInvestors().size(), 2500);
     EXPECT_LT(loadMs, 2000 * shortlistBuildSlowdown);
     EXPECT_LT(longestStep, 100 * shortlistBuildSlowdown);
@@ -159,6 +177,96 @@ TEST_F(InvestorTableViewTest, ALongShortlistLoadsAndFiltersWithoutStalling)
     EXPECT_EQ(screen.filteredInvestors().size(), 111);
     std::sort(keystrokes.begin(), keystrokes.end());
     EXPECT_LT(keystrokes.at(keystrokes.size() / 2), 20 * shortlistBuildSlowdown);
+}
+
+// A shortlist of several pages shows its first page at once, and its footer counts the rows read
+// against all of them as the rest comes; once every row is in, it counts the rows shown.
+TEST_F(InvestorTableViewTest, TheFirstPageShowsAtOnceAndTheFooterCountsTheRowsAsTheRestComes)
+{
+    signUpFounder();
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2500; ++index)
+        rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Paged investor %1").arg(index)}});
+    addProfiles(rows);
+
+    struct Seen
+    {
+        QString footer;
+        bool footerShown = false;
+        bool spinnerShown = false;
+        qsizetype rowsShown = 0;
+    };
+    QList<Seen> seen;
+    InvestorTableView screen;
+    screen.resize(1400, 900);
+    auto *footer = screen.findChild<QLabel *>(QStringLiteral("shortlistFooterText"));
+    auto *spinner = screen.findChild<QWidget *>(QStringLiteral("shortlistLoading"));
+    ASSERT_TRUE(footer && spinner);
+    // Connected after the screen's own handler: what the screen shows once it has handled the page.
+    QObject::connect(screen.viewModel(), &InvestorTableViewModel::loadProgressChanged, &screen, [&] {
+        if (screen.viewModel()->loadProgress())
+            seen.append({footer->text(), footer->isVisibleTo(&screen), spinner->isVisibleTo(&screen), screen.filteredInvestors().size()});
+    });
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }, std::chrono::seconds(60)));
+
+    // The rows are stored within a second or two: pages end within a run of one time.
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].footer, QStringLiteral("Loading investors... 1,000 of 2,500"));
+    EXPECT_EQ(seen[1].footer, QStringLiteral("Loading investors... 2,000 of 2,500"));
+    EXPECT_EQ(seen[2].footer, QStringLiteral("Loading investors... 2,500 of 2,500"));
+    for (const Seen &page : seen) {
+        EXPECT_TRUE(page.footerShown) << page.footer.toStdString();
+        EXPECT_FALSE(page.spinnerShown) << page.footer.toStdString();
+        EXPECT_EQ(page.rowsShown, 1000) << page.footer.toStdString();
+    }
+    EXPECT_EQ(screen.filteredInvestors().size(), 2500);
+    EXPECT_EQ(footer->text(), QStringLiteral("2,500 investors in shortlist"));
+}
+
+// The rows after the first page fall between its rows in the shortlist's order (every other name
+// was stored first): they join the rows shown in one short step of the main thread, not a move of
+// the list per row.
+TEST_F(InvestorTableViewTest, RowsReadAfterTheFirstPageJoinItWithoutStalling)
+{
+    signUpFounder();
+    const QDateTime firstStored(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
+    QList<QJsonObject> rows;
+    for (int index = 0; index < 2000; ++index) {
+        // Names 0, 2, 4, ... are the oldest thousand: the first page.
+        const int storedAs = index % 2 == 0 ? index / 2 : 1000 + index / 2;
+        rows.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("Scattered investor %1").arg(index, 4, 10, QLatin1Char('0'))},
+                                {QStringLiteral("created_at"), firstStored.addSecs(storedAs).toString(Qt::ISODate)}});
+    }
+    addProfiles(rows);
+
+    MainThreadSteps steps;
+    InvestorTableView screen;
+    screen.resize(1400, 900);
+    auto *listed = qobject_cast<ShortlistTableModel *>(screen.table()->listView()->model());
+    ASSERT_NE(listed, nullptr);
+    qsizetype firstPageShown = 0;
+    QObject::connect(screen.viewModel(), &InvestorTableViewModel::loadProgressChanged, &screen, [&] {
+        if (screen.viewModel()->loadProgress() && firstPageShown == 0)
+            firstPageShown = screen.filteredInvestors().size();
+    });
+    // What the list is told once the first page is shown.
+    int toldLater = 0;
+    const auto countTold = [&] { toldLater += firstPageShown > 0 ? 1 : 0; };
+    QObject::connect(listed, &QAbstractItemModel::rowsInserted, &screen, countTold);
+    QObject::connect(listed, &QAbstractItemModel::modelReset, &screen, countTold);
+    screen.show();
+    ASSERT_TRUE(waitFor([&] { return !screen.viewModel()->isLoading(); }, std::chrono::seconds(60)));
+    const qint64 longestStep = steps.stop();
+    ASSERT_EQ(firstPageShown, 1000);
+    ASSERT_EQ(screen.filteredInvestors().size(), 2000);
+    EXPECT_LT(longestStep, 100 * shortlistBuildSlowdown);
+    // Told at once, not once per gap between two rows of the first page.
+    EXPECT_EQ(toldLater, 1);
+    // Every row is there once, in the order of the names.
+    ASSERT_EQ(listed->rowCount(), 2000);
+    for (int row = 0; row < 2000; ++row)
+        ASSERT_EQ(listed->investorAt(row).name, QStringLiteral("Scattered investor %1").arg(row, 4, 10, QLatin1Char('0')));
 }
 
 // The scripts open no browser: the research starts at the click, with no warning about closing one.

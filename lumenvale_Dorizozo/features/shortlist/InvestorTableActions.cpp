@@ -63,6 +63,8 @@ QCoro::Task<std::optional<Failure>> InvestorTableViewModel::writeContactStatus(Q
 
 void InvestorTableViewModel::setReachedOut(const QString &profileId, bool reachedOut)
 {
+    if (m_loadProgress)
+        m_editsWhileReading.reachedOut.insert(profileId, reachedOut);
     for (Investor &investor : m_investors) {
         if (investor.supabaseId() == profileId) {
             investor.reachedOut = reachedOut;
@@ -170,6 +172,8 @@ QCoro::Task<> InvestorTableViewModel::deleteSelectedInvestors()
     // Only the archived rows go: a row whose update failed is still in the backend.
     const auto isArchived = [&](const Investor &investor) { return archived.contains(investor.supabaseId()); };
     m_investors.removeIf(isArchived);
+    if (m_loadProgress)
+        m_editsWhileReading.archived.unite(archived);
     m_temporaryProfileNotFoundEntries.removeIf(isArchived);
     m_selectedInvestors.clear();
     Q_EMIT investorsChanged();

@@ -63,10 +63,8 @@ QCoro::Task<std::optional<QList<Investor>>> InvestorTableViewModel::fetchProfile
     query.select(QStringLiteral("id, profile_url, name, headline, created_at"))
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("archived"), false)
-        .anyOf(markers)
-        .order(QStringLiteral("created_at"))
-        .order(QStringLiteral("id"));
-    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
+        .anyOf(markers);
+    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")), pageSize);
     if (!self)
         co_return std::nullopt;
     const Decoded<QList<ProfileNotFoundEntry>> entries =

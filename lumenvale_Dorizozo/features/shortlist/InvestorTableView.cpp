@@ -311,6 +311,10 @@ void InvestorTableView::connectModel()
     connect(m_viewModel, &InvestorTableViewModel::scoreSettingsChanged, this, &InvestorTableView::refreshRows);
     connect(m_viewModel, &InvestorTableViewModel::selectionChanged, this, [this] { m_model->setSelected(m_viewModel->selectedInvestors()); });
     connect(m_viewModel, &InvestorTableViewModel::isLoadingChanged, this, &InvestorTableView::refreshTableArea);
+    connect(m_viewModel, &InvestorTableViewModel::loadProgressChanged, this, [this] {
+        refreshFooter();
+        refreshTableArea();
+    });
     connect(m_viewModel, &InvestorTableViewModel::errorChanged, this, &InvestorTableView::refreshTableArea);
     connect(m_viewModel, &InvestorTableViewModel::csvImportChanged, this, [this] { presentColumnSelector(m_viewModel->showColumnSelectorPopup()); });
     connect(m_processingQueue, &ProcessingQueueManager::stateChanged, this, [this] {
@@ -408,14 +412,26 @@ void InvestorTableView::showRows(ShortlistRows rows)
     m_table->setNoMatch(ShortlistStates::noMatchText(query, thresholdActive), !query.isEmpty(), thresholdActive);
     m_table->setContent(ShortlistStates::tableContent(m_filteredInvestors.size(), m_listedInvestors, m_processingQueue->totalCount(),
                                                       m_processingQueue->processedCount(), processing));
+    refreshFooter();
+}
+
+void InvestorTableView::refreshFooter()
+{
+    // While the rest of a load is read, the line counts the rows read rather than those shown.
+    if (const std::optional<InvestorTableViewModel::LoadProgress> progress = m_viewModel->loadProgress()) {
+        m_footerText->setText(ShortlistStates::readingText(progress->read, progress->total));
+        return;
+    }
     m_footerText->setText(ShortlistStates::footerText(m_filteredInvestors.size(), m_listedInvestors, m_viewModel->isScoreSortActive()));
 }
 
 void InvestorTableView::refreshTableArea()
 {
-    const bool loading = m_viewModel->isLoading();
+    // The first page of a load is shown while the rest is read.
+    const bool loading = m_viewModel->isLoading() && !m_viewModel->loadProgress();
     const std::optional<QString> error = m_viewModel->error();
-    // The count speaks of the rows on screen: none while loading or after a failed load.
+    // The count speaks of the rows on screen, or of those read: none before the first page or
+    // after a failed load.
     m_footerText->setVisible(!loading && !error);
     m_footerDivider->setVisible(!loading && !error);
     if (loading) {

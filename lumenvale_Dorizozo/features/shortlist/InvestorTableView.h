@@ -79,6 +79,8 @@ private:
     QCoro::Task<> workOutRowsInBackground(quint64 generation, ShortlistInputs inputs);
     void showRows(ShortlistRows rows);
     void refreshTableArea();
+    // The footer's line: the count of the rows shown, or of those read while a load goes on.
+    void refreshFooter();
     void refreshQueueControls();
     // The header while the research queue is read.
     void showQueueLoading();

@@ -166,6 +166,7 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
     const int generation = ++m_loadGeneration;
     printConsoleLine(QStringLiteral("📊 [INVESTOR TABLE] Step 1: Starting loadInvestors()"));
     setIsLoading(true);
+    setLoadProgress(std::nullopt);
     setError(std::nullopt);
     setSelectedInvestors({});
 
@@ -182,7 +183,7 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
     if (!self || generation != m_loadGeneration)
         co_return;
     printConsoleLine(QStringLiteral("   - Filter by contacted: ") + (byContact ? QStringLiteral("true") : QStringLiteral("false")));
-    const LoadedInvestors loaded = co_await fetchInvestors(userId, byContact);
+    const LoadedInvestors loaded = co_await fetchInvestors(userId, byContact, generation);
     if (!self || generation != m_loadGeneration)
         co_return;
     const std::optional<QList<Investor>> placeholders = co_await fetchProfileNotFoundEntries(userId);
@@ -192,13 +193,17 @@ QCoro::Task<> InvestorTableViewModel::loadInvestors()
         printInvestorTableError(*loaded.failure);
         setError(FailureWords::say({.retry = QStringLiteral("press Retry")}, *loaded.failure));
     } else {
+        QList<Investor> investors = loaded.investors;
+        m_editsWhileReading.applyTo(investors);
         // The rows replaced may be held by nothing else: they go on a worker.
-        releaseInBackground(std::exchange(m_investors, loaded.investors));
+        releaseInBackground(std::exchange(m_investors, std::move(investors)));
         Q_EMIT investorsChanged();
         printConsoleLine(QStringLiteral("✅ [INVESTOR TABLE] COMPLETE: %1 investors ready").arg(m_investors.size()));
     }
+    m_editsWhileReading = {};
     setTemporaryProfileNotFoundEntries(placeholders.value_or(QList<Investor>()));
     setIsLoading(false);
+    setLoadProgress(std::nullopt);
 }
 
 QCoro::Task<bool> InvestorTableViewModel::filtersByContact(QString userId)
@@ -221,32 +226,68 @@ QCoro::Task<bool> InvestorTableViewModel::filtersByContact(QString userId)
     co_return resultsReady && (!type || type->isEmpty());
 }
 
-QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fetchInvestors(QString userId, bool byContact)
+QCoro::Task<InvestorTableViewModel::LoadedInvestors> InvestorTableViewModel::fetchInvestors(QString userId, bool byContact, int generation)
 {
     BackendQuery query = client()->from(QStringLiteral("linkedin_profiles"));
     query.select(QStringLiteral("*"))
         .eq(QStringLiteral("user_id"), userId)
         .eq(QStringLiteral("archived"), false)
         .isNot(QStringLiteral("reason"), BackendFilter::IsValue::Null)
-        .neq(QStringLiteral("reason"), QString());
+        .neq(QStringLiteral("reason"), QString())
+        .exactCount();
     if (byContact)
         query.eq(QStringLiteral("contact"), true);
-    // A stable order, so that paging past the row cap sees every row once.
-    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
     // Each page is parsed and decoded on a worker, and the rows become investors there: done
     // here, a long shortlist held the window for seconds.
     auto profiles = std::make_shared<QList<SupabaseProfile>>();
-    const BackendQuery::PageReader readPage = [profiles](const QByteArray &body) -> BackendResult<qsizetype> {
-        Decoded<QList<SupabaseProfile>> page = decodeRowArrayBody<SupabaseProfile>(body, &SupabaseProfile::fromJson);
+    const BackendQuery::PageReader readPage = [profiles](const QJsonArray &rows) -> BackendResult<void> {
+        Decoded<QList<SupabaseProfile>> page = decodeRowArray<SupabaseProfile>(rows, &SupabaseProfile::fromJson);
         if (!page)
             return BackendError::decoding(page.error().description());
-        const qsizetype count = page->size();
         profiles->append(std::move(page).value());
-        return count;
+        return {};
     };
-    const BackendResult<void> read = co_await query.readAllPagesOnWorker(readPage, pageSize);
+    const BackendQuery::PageDone pageDone = [self = QPointer(this), profiles, generation](BackendQuery::PagesRead read) {
+        return showPagesRead(self, profiles, read, generation);
+    };
+    // Oldest first, so that of repeated profiles the older row is kept.
+    const BackendResult<void> read = co_await query.readAllByKeyOnWorker(PageOrder::by(QStringLiteral("created_at")), readPage, pageDone, pageSize);
     if (!read.ok())
         co_return LoadedInvestors{{}, Failure::fromBackend(read.error())};
     QList<Investor> investors = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &investorsOf, std::exchange(*profiles, {})));
     co_return LoadedInvestors{std::move(investors), std::nullopt};
+}
+
+QCoro::Task<> InvestorTableViewModel::showPagesRead(QPointer<InvestorTableViewModel> self, std::shared_ptr<const QList<SupabaseProfile>> profiles,
+                                                    BackendQuery::PagesRead read, int generation)
+{
+    if (read.finished || !self || generation != self->m_loadGeneration)
+        co_return;
+    if (!self->m_loadProgress) {
+        // No worker reads a page meanwhile: the next one waits for this to end.
+        QList<Investor> first = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &investorsOf, *profiles));
+        if (!self || generation != self->m_loadGeneration)
+            co_return;
+        self->m_editsWhileReading = {};
+        releaseInBackground(std::exchange(self->m_investors, std::move(first)));
+        Q_EMIT self->investorsChanged();
+    }
+    self->setLoadProgress(LoadProgress{read.rows, read.total});
+}
+
+void InvestorTableViewModel::setLoadProgress(const std::optional<LoadProgress> &progress)
+{
+    m_loadProgress = progress;
+    Q_EMIT loadProgressChanged();
+}
+
+void InvestorTableViewModel::EditsWhileReading::applyTo(QList<Investor> &investors) const
+{
+    if (reachedOut.isEmpty() && archived.isEmpty())
+        return;
+    investors.removeIf([this](const Investor &investor) { return archived.contains(investor.supabaseId()); });
+    for (Investor &investor : investors) {
+        if (const auto changed = reachedOut.constFind(investor.supabaseId()); changed != reachedOut.cend())
+            investor.reachedOut = *changed;
+    }
 }

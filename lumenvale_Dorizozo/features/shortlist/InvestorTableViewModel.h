@@ -14,6 +14,7 @@
 #include "services/research/CsvFileNotice.h"
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -23,9 +24,11 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 
 class ProcessingQueueManager;
+struct SupabaseProfile;
 
 class InvestorTableViewModel : public QObject
 {
@@ -65,7 +68,17 @@ public:
     ~InvestorTableViewModel() override;
 
     const QList<Investor> &investors() const { return m_investors; }
+    // True while a load runs.
     bool isLoading() const { return m_isLoading; }
+    // How far a load is once its first page is shown (investors()) and the rows after it are
+    // read: the rows read, and the number of the founder's rows when the load began. None
+    // before the first page and once every row is in.
+    struct LoadProgress
+    {
+        qint64 read = 0;
+        std::optional<qint64> total;
+    };
+    std::optional<LoadProgress> loadProgress() const { return m_loadProgress; }
     // The last failure of a load or an action, as the founder reads it.
     std::optional<QString> error() const { return m_error ? std::optional<QString>(m_error->text()) : std::nullopt; }
     const QSet<QString> &selectedInvestors() const { return m_selectedInvestors; }
@@ -99,7 +112,8 @@ public:
     // Every shown row is ticked, and there is at least one (by id; hidden rows may be ticked besides).
     bool isAllSelected(const QList<Investor> &shown) const;
 
-    // Loading (InvestorTableViewModel.cpp). Only the newest load publishes and ends isLoading.
+    // Loading (InvestorTableViewModel.cpp). Only the newest load publishes and ends isLoading;
+    // its first page is shown at once, and the whole list once every page is read.
     QCoro::Task<> loadInvestors();
 
     // Actions (InvestorTableActions.cpp).
@@ -129,6 +143,7 @@ public:
 Q_SIGNALS:
     void investorsChanged();
     void isLoadingChanged();
+    void loadProgressChanged();
     void errorChanged();
     void selectionChanged();
     void scoreSettingsChanged();
@@ -150,7 +165,20 @@ private:
         QList<Investor> investors;
         std::optional<Failure> failure;
     };
-    QCoro::Task<LoadedInvestors> fetchInvestors(QString userId, bool byContact);
+    QCoro::Task<LoadedInvestors> fetchInvestors(QString userId, bool byContact, int generation);
+    // After each page of a load: the first page is shown, and the count of the rows read.
+    static QCoro::Task<> showPagesRead(QPointer<InvestorTableViewModel> self, std::shared_ptr<const QList<SupabaseProfile>> profiles,
+                                       BackendQuery::PagesRead read, int generation);
+    void setLoadProgress(const std::optional<LoadProgress> &progress);
+    // What the founder changed in the rows shown while the rest of a load was read: the
+    // whole list read is given the same changes.
+    struct EditsWhileReading
+    {
+        QHash<QString, bool> reachedOut;
+        QSet<QString> archived;
+
+        void applyTo(QList<Investor> &investors) const;
+    };
     QCoro::Task<std::optional<QList<Investor>>> fetchProfileNotFoundEntries(QString userId);
     QCoro::Task<QList<Investor>> makeProfileNotFoundPlaceholders(QList<ProfileNotFoundEntry> entries);
     // Writes columns of one of the founder's rows; the failure, or nothing when a row changed.
@@ -162,6 +190,8 @@ private:
     QPointer<BackendClient> m_client;
     QList<Investor> m_investors;
     bool m_isLoading = true;
+    std::optional<LoadProgress> m_loadProgress;
+    EditsWhileReading m_editsWhileReading;
     std::optional<FailureSentence> m_error;
     QSet<QString> m_selectedInvestors;
     bool m_isScoreSortActive = false;

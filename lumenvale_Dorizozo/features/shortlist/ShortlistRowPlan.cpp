@@ -68,7 +68,8 @@ ShortlistRowPlan ShortlistRowPlan::of(const QList<Investor> &shown, const QList<
         plan.inserted = runsOf(wanted, [&shownKeys](const Investor &row) { return !shownKeys.contains(row.supabaseId()); });
         const qsizetype moved = rowsIn(plan.removed) + rowsIn(plan.inserted);
         // Rows removed or inserted in place copy a list held elsewhere too: a long list is reset.
-        plan.reset = moved > longestMerge || (moved > 0 && shown.size() > longestMovedList);
+        const qsizetype runs = plan.removed.size() + plan.inserted.size();
+        plan.reset = moved > longestMerge || (moved > 0 && shown.size() > longestMovedList) || runs > mostRuns;
     }
     if (plan.reset) {
         plan.removed.clear();

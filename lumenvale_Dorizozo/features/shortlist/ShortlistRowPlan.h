@@ -17,6 +17,9 @@ struct ShortlistRowPlan
     static constexpr qsizetype longestMerge = 2000;
     // A list longer than this is reset when rows come or go; only changed rows keep its place.
     static constexpr qsizetype longestMovedList = 10000;
+    // More runs removed and inserted than this and the list is reset: each run moves the rows
+    // below it, so rows scattered through a long list cost a move of the list per row.
+    static constexpr qsizetype mostRuns = 100;
 
     // The rows it was worked out against (shared, not copied), so that it is applied only to them.
     QList<Investor> shown;

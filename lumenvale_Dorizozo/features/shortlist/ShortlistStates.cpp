@@ -40,6 +40,15 @@ QString footerText(qsizetype shownInvestors, qsizetype listedInvestors, bool isS
         + QStringLiteral(" in shortlist");
 }
 
+QString readingText(qint64 read, std::optional<qint64> total)
+{
+    const QString line = QStringLiteral("Loading investors... %1").arg(CountText::grouped(read));
+    // Rows stored meanwhile make the read pass the number counted at the start.
+    if (total && *total >= read)
+        return line + QStringLiteral(" of %1").arg(CountText::grouped(*total));
+    return line + QStringLiteral(" read");
+}
+
 QString noMatchText(const QString &searchQuery, bool isThresholdActive)
 {
     if (searchQuery.isEmpty())

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace ShortlistStates {
 
 struct HeaderControls
@@ -29,6 +31,9 @@ int fillerRows(qsizetype rowsAbove);
 // "12 investors in shortlist", or "12 matched investors in shortlist" while the score sort is on;
 // "Showing 3 of 12 investors in shortlist" while the search or the threshold hides some.
 QString footerText(qsizetype shownInvestors, qsizetype listedInvestors, bool isScoreSortActive);
+// While the rows after the first page are read: "Loading investors... 3,000 of 200,000", or
+// "Loading investors... 3,000 read" when the whole number is not known.
+QString readingText(qint64 read, std::optional<qint64> total);
 // Why no row shows, for a search text and whether a score threshold applies.
 QString noMatchText(const QString &searchQuery, bool isThresholdActive);
 

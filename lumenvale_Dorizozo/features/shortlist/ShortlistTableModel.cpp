@@ -7,6 +7,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -153,10 +154,7 @@ void ShortlistTableModel::applyInvestorChanges(ShortlistRowPlan investors)
     }
     for (const auto &[first, last] : std::as_const(investors.inserted)) {
         beginInsertRows({}, int(first), int(last));
-        for (qsizetype row = first; row <= last; ++row) {
-            m_investors.insert(row, investors.rows.at(row));
-            m_investorHeights.insert(row, investors.heights.at(row));
-        }
+        insertRun(investors, first, last);
         endInsertRows();
     }
     // The same people in the same order now: the new values are taken whole.
@@ -177,6 +175,16 @@ void ShortlistTableModel::applyInvestorChanges(ShortlistRowPlan investors)
         if (m_investorHeights.at(row) != heightsBefore.at(row))
             Q_EMIT rowHeightChanged(changedIndex);
     }
+}
+
+void ShortlistTableModel::insertRun(const ShortlistRowPlan &investors, qsizetype first, qsizetype last)
+{
+    // The rows below move once for the whole run: row by row, a long merge held the window.
+    const qsizetype count = last - first + 1;
+    m_investors.insert(first, count, investors.rows.at(first));
+    std::copy(investors.rows.cbegin() + first + 1, investors.rows.cbegin() + last + 1, m_investors.begin() + first + 1);
+    m_investorHeights.insert(first, count, 0);
+    std::copy(investors.heights.cbegin() + first, investors.heights.cbegin() + last + 1, m_investorHeights.begin() + first);
 }
 
 void ShortlistTableModel::measureExpandedRows()

@@ -63,6 +63,8 @@ private:
     void replaceQueuedRows(const QList<InvestorData> &wanted);
     void resetRows(ShortlistRowPlan investors, const QList<InvestorData> &queued);
     void applyInvestorChanges(ShortlistRowPlan investors);
+    // Puts the plan's rows first to last in, where the plan has them.
+    void insertRun(const ShortlistRowPlan &investors, qsizetype first, qsizetype last);
     // The rows expanded are measured again: the plans measure every row collapsed.
     void measureExpandedRows();
     void mergeQueuedRows(const QList<InvestorData> &wanted);

@@ -4,6 +4,10 @@
 #include "platform/WorkerResult.h"
 #include "platform/backend/BackendClient.h"
 #include "platform/backend/EncodedRows.h"
+#include "platform/backend/PageCursor.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
 
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -264,20 +268,6 @@ QCoro::Task<BackendResult<QJsonArray>> fetchPages(QPointer<BackendClient> client
     co_return all;
 }
 
-// The request of the page after `fetched` rows, or none when the select's limit is reached.
-std::optional<TableRequest> pageRequest(const TableRequest &request, qint64 fetched, qint64 pageSize)
-{
-    qint64 page = pageSize;
-    if (request.limit)
-        page = qMin(page, *request.limit - fetched);
-    if (page <= 0)
-        return std::nullopt;
-    TableRequest next = request;
-    next.offset = request.offset.value_or(0) + fetched;
-    next.limit = page;
-    return next;
-}
-
 QCoro::Task<BackendResult<QueryResponse>> executePage(QPointer<BackendClient> client, std::optional<TableRequest> request)
 {
     if (!request)
@@ -285,35 +275,70 @@ QCoro::Task<BackendResult<QueryResponse>> executePage(QPointer<BackendClient> cl
     co_return co_await BackendQuery(client, *request).execute();
 }
 
+BackendResult<QJsonArray> parsedPage(const QByteArray &body)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return BackendError::decoding(parseError.errorString());
+    if (!document.isArray())
+        return BackendError::decoding(QStringLiteral("expected an array of rows"));
+    return document.array();
+}
+
+BackendError keyMissing(const PageOrder &order)
+{
+    return BackendError::decoding(QStringLiteral("a row read by key lacks its \"%1\" or \"%2\"").arg(order.column, PageOrder::uniqueColumn));
+}
+
 } // namespace
 
-QCoro::Task<BackendResult<void>> BackendQuery::readAllPagesOnWorker(PageReader readPage, qint64 pageSize) const
+QCoro::Task<BackendResult<void>> BackendQuery::readAllByKeyOnWorker(PageOrder order, PageReader readPage, PageDone pageDone,
+                                                                    qint64 pageSize) const
 {
     TableRequest request = m_request;
     request.parseAnswer = false;
-    pageSize = qMax<qint64>(1, pageSize);
-    std::optional<TableRequest> page = pageRequest(request, 0, pageSize);
+    PageCursor cursor(std::move(request), order, pageSize);
+    std::optional<TableRequest> page = cursor.nextPage();
     QCoro::Task<BackendResult<QueryResponse>> answer = executePage(m_client, page);
-    for (qint64 fetched = 0; page;) {
+    std::optional<qint64> total;
+    while (page) {
         BackendResult<QueryResponse> received = co_await answer;
         if (!received.ok())
             co_return received.error();
-        // The next page is asked for while this one is read, as if this one were full.
-        const qint64 asked = *page->limit;
-        page = pageRequest(request, fetched + asked, pageSize);
+        if (received->count)
+            total = total.value_or(0) + *received->count;
+        BackendResult<QJsonArray> rows = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), &parsedPage, std::move(received).value().body));
+        if (!rows.ok())
+            co_return rows.error();
+        if (!cursor.advance(rows->size(), *page->limit, rows->isEmpty() ? QJsonObject() : rows->last().toObject()))
+            co_return keyMissing(order);
+        // The next page is asked for while this one is read.
+        page = cursor.nextPage();
         answer = executePage(m_client, page);
-        BackendResult<qsizetype> read = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), readPage, std::move(received).value().body));
+        BackendResult<void> read = co_await takeWorkerResult(QtConcurrent::run(&bulkWorkPool(), readPage, std::move(rows).value()));
         if (!read.ok()) {
             (void)co_await answer;
             co_return read.error();
         }
-        fetched += read.value();
-        if (read.value() < asked) {
-            (void)co_await answer;
-            break;
-        }
+        if (pageDone)
+            co_await pageDone(PagesRead{cursor.rowsRead(), total, !page});
     }
     co_return BackendResult<void>();
+}
+
+QCoro::Task<BackendResult<QJsonArray>> BackendQuery::selectAllByKey(PageOrder order, qint64 pageSize) const
+{
+    auto all = std::make_shared<QJsonArray>();
+    const PageReader keep = [all](const QJsonArray &rows) -> BackendResult<void> {
+        for (const QJsonValue &row : rows)
+            all->append(row);
+        return {};
+    };
+    const BackendResult<void> read = co_await readAllByKeyOnWorker(std::move(order), keep, {}, pageSize);
+    if (!read.ok())
+        co_return read.error();
+    co_return std::move(*all);
 }
 
 QCoro::Task<BackendResult<QueryResponse>> BackendQuery::execute() const

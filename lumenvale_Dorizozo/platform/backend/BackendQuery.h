@@ -4,6 +4,7 @@
 
 #include "platform/backend/BackendError.h"
 #include "platform/backend/BackendFilter.h"
+#include "platform/backend/PageOrder.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -129,12 +130,28 @@ public:
     // A select of every matching row, fetched pageSize rows at a time until a short page
     // (servers answer at most 1000 rows per request). Give an order for a stable paging.
     QCoro::Task<BackendResult<QJsonArray>> selectAll(qint64 pageSize = 1000) const;
-    // Reads one page's answer (a JSON array of rows, unparsed) into what its caller keeps and
-    // says how many rows it held, or why it could not.
-    using PageReader = std::function<BackendResult<qsizetype>(const QByteArray &body)>;
-    // selectAll() for a table too long for the window to parse: each page's answer is handed to
-    // readPage on a worker thread, a page at a time and in order, while the next page is asked for.
-    QCoro::Task<BackendResult<void>> readAllPagesOnWorker(PageReader readPage, qint64 pageSize = 1000) const;
+    // Reads one page's rows into what its caller keeps, or says why it could not. Runs on a
+    // worker thread.
+    using PageReader = std::function<BackendResult<void>(const QJsonArray &rows)>;
+    // How far a read by key is: the rows read, the number of matching rows when it was asked
+    // for (exactCount()) and known, and whether this was the last page.
+    struct PagesRead
+    {
+        qint64 rows = 0;
+        std::optional<qint64> total;
+        bool finished = false;
+    };
+    // Awaited on the calling thread after each page is read, while the next one is being fetched.
+    using PageDone = std::function<QCoro::Task<>(PagesRead read)>;
+    // Every matching row, read a page at a time by key in `order` (PageOrder): each page the rows
+    // after the last one of the page before, so a long list costs the same per page throughout
+    // and rows added or removed meanwhile never make another row read twice or missed. Each
+    // page is parsed and handed to readPage on a worker thread, in order, while the next page is
+    // asked for.
+    QCoro::Task<BackendResult<void>> readAllByKeyOnWorker(PageOrder order, PageReader readPage, PageDone pageDone = {},
+                                                         qint64 pageSize = 1000) const;
+    // readAllByKeyOnWorker() into one array, in `order`.
+    QCoro::Task<BackendResult<QJsonArray>> selectAllByKey(PageOrder order, qint64 pageSize = 1000) const;
 
 private:
     QPointer<BackendClient> m_client;

@@ -243,14 +243,14 @@ BackendResult<QueryResponse> TableRequestEncoder::decode(const TableRequest &req
     QueryResponse answer;
     answer.httpStatus = response.status;
     answer.body = response.body;
+    if (request.exactCount)
+        answer.count = countFromContentRange(response.header("Content-Range"));
     if (!request.parseAnswer)
         return answer;
     const auto data = parseJson(response.body);
     if (!data)
         return BackendError::decoding(QStringLiteral("The backend's answer for \"%1\" is not valid JSON.").arg(request.table));
     answer.data = *data;
-    if (request.exactCount)
-        answer.count = countFromContentRange(response.header("Content-Range"));
 
     if (request.cardinality == TableRequest::Cardinality::Many || !returnsRows(request))
         return answer;

@@ -94,9 +94,9 @@ QString CsvFileNotice::codePageText(const QString &chosen) const
                               "was saved in if they look wrong.")
             .arg(name, guess ? QStringLiteral("a guess from its letters") : QStringLiteral("as you chose"));
     }
-    QString rows = rowsText(codePage->rows);
+    QString rows = CsvLineNames::listed(codePage->rows, namedRowsInNotice);
     rows[0] = rows[0].toUpper();
-    return QStringLiteral("%1 %2 saved as UTF-8 and %3 read as %4, %5; the other rows are read as UTF-8. Check the names below, and "
+    return QStringLiteral("%1 %2 saved as UTF-8 and %3 read as %4, %5; the other lines are read as UTF-8. Check the names below, and "
                           "choose the code page %6 saved in if they look wrong.")
         .arg(rows, codePage->rows.size() == 1 ? QStringLiteral("isn’t") : QStringLiteral("aren’t"),
              codePage->rows.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"), name,
