@@ -2,14 +2,15 @@
 // an account of its own, signed up afresh with its own queue, so that the flows run in any order:
 // the long list opened in the application's shell (until its table holds every row), a research
 // start there (until the start has launched its first batch, here refused by a bridge without
-// Python), a Stop given right after a start and a start again after that Stop, a batch of 50 whose profiles fail at once (the application's research
-// script with no LinkedIn source folder prints an error line for each and exits) and a batch
-// whose profiles finish and fail one by one (half of them in the source folder), both through
-// the real script's output lines, the shortlist's queue check and its research start, "Delete all
-// investors from this view" with its question answered, the queue read back as at a restart
-// (alone, and with the long list shown while it is read), and the application's shell as it is
-// built at a sign-in or restart (its first screen, the Investor Database, until it is shown and
-// the queue read) and a visit of that screen from another one.
+// Python), a Stop given right after a start and a start again after that Stop, a batch of 50
+// whose profiles fail at once (the application's research script with no LinkedIn source folder
+// prints an error line for each and exits) and a batch whose profiles finish and fail one by one
+// (half of them in the source folder), both through the real script's output lines, the
+// shortlist's queue check and its research start, "Delete all investors from this view" with its
+// question answered, the queue read back as at a restart (alone, and with the long list shown
+// while it is read), and the application's shell as it is built at a sign-in or restart (its
+// first screen, the Investor Database, until it is shown and the queue read) and a visit of that
+// screen from another one.
 // Reported for each: longest_stall_ms, the longest time the main thread went without handling
 // events (the window froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the
 // most processor time the main thread spent in one such gap. Every wait for a flow's state is
