@@ -1,17 +1,20 @@
-// A research queue of 200,000 people, in the flows a founder meets it in, each measured apart:
-// the long list shown over it (until its table holds every row), a research start there (until
-// the start has launched its first batch, here refused by a bridge without Python) and a Stop
-// given right after a start, a batch of 50 whose profiles fail at once (the application's research
-// script with no LinkedIn source folder prints an error line for each and exits) and a batch
-// whose profiles finish and fail one by one (half of them in the source folder), both through
-// the real script's output lines, the shortlist's queue check and its research start, "Delete all
-// investors from this view" with its question answered, the queue read back as at a restart
-// (alone, and with the long list shown while it is read), and the application's shell as it is
-// built at a sign-in or restart (its first screen, the Investor Database, until it is shown and
-// the queue read) and a visit of that screen from another one.
+// A research queue of 200,000 people, in the flows a founder meets it in, each measured apart over
+// an account of its own, signed up afresh with its own queue, so that the flows run in any order:
+// the long list opened in the application's shell (until its table holds every row), a research
+// start there (until the start has launched its first batch, here refused by a bridge without
+// Python), a Stop given right after a start and a start again after that Stop, a batch of 50
+// whose profiles fail at once (the application's research script with no LinkedIn source folder
+// prints an error line for each and exits) and a batch whose profiles finish and fail one by one
+// (half of them in the source folder), both through the real script's output lines, the
+// shortlist's queue check and its research start, "Delete all investors from this view" with its
+// question answered, the queue read back as at a restart (alone, and with the long list shown
+// while it is read), and the application's shell as it is built at a sign-in or restart (its
+// first screen, the Investor Database, until it is shown and the queue read) and a visit of that
+// screen from another one.
 // Reported for each: longest_stall_ms, the longest time the main thread went without handling
 // events (the window froze that long; the aim is under 100 ms), and longest_stall_cpu_ms, the
-// most processor time the main thread spent in one such gap.
+// most processor time the main thread spent in one such gap. Every wait for a flow's state is
+// bounded and ends the program at once, naming that state, when the bound passes.
 #include "AppAccount.h"
 #include "BenchEnvironment.h"
 #include "DecliningPrompts.h"
@@ -26,7 +29,6 @@
 #include "features/shortlist/InvestorTableView.h"
 #include "features/shortlist/InvestorTableViewModel.h"
 #include "models/OnboardingProfile.h"
-#include "models/SidebarSelection.h"
 #include "platform/DelayScale.h"
 #include "platform/Defaults.h"
 #include "platform/SystemLog.h"
@@ -84,42 +86,52 @@ struct BridgeWithoutPython
     }
 };
 
-void signInFounder()
+// The settings the founder signed in now left, every key of their account, removed once saved.
+void forgetTheFounder()
 {
-    static const bool signedIn = [] {
-        OnboardingProfile profile = OnboardingProfile::emptyProfile();
-        // The answers a research start asks for.
-        profile.businessDetails = QStringLiteral("Lab notebooks");
-        profile.productDescription = QStringLiteral("A notebook that files itself");
-        profile.achievements = QStringLiteral("120 paying labs");
-        profile.billboard = QStringLiteral("Seed round");
-        AppAccount::signUpOnboarded(QStringLiteral("long-queue@example.com"), profile);
-        return true;
-    }();
-    benchmark::DoNotOptimize(signedIn);
+    ResearchQueueStore::waitUntilSaved();
+    const QString user = AuthService::shared().currentUser()->id;
+    Defaults &defaults = Defaults::standard();
+    for (const QString &key : defaults.keys()) {
+        if (key.endsWith(user, Qt::CaseInsensitive))
+            defaults.remove(key);
+    }
+    ResearchQueueStore::waitUntilSaved();
+}
+
+// A founder signed up afresh, with nobody researched, queued or counted today. The founder of
+// the flow before leaves nothing in the settings file first, so that it holds one long queue,
+// as a founder's does.
+void signInFreshFounder()
+{
+    static int founders = 0;
+    ResearchQueueStore &store = ResearchQueueStore::shared();
+    if (founders++ > 0)
+        forgetTheFounder();
+    OnboardingProfile profile = OnboardingProfile::emptyProfile();
+    // The answers a research start asks for.
+    profile.businessDetails = QStringLiteral("Lab notebooks");
+    profile.productDescription = QStringLiteral("A notebook that files itself");
+    profile.achievements = QStringLiteral("120 paying labs");
+    profile.billboard = QStringLiteral("Seed round");
+    AppAccount::signUpOnboarded(QStringLiteral("long-queue-%1@example.com").arg(founders), profile);
+    TaskCompletion::waitUntil("the new founder's queue to be read", [&store] { return !store.isLoading(); });
 }
 
 // The queue holds QueuedPeople pending people, saved, and nothing else of the long list.
 void fillTheQueue()
 {
-    ResearchQueueStore &store = ResearchQueueStore::shared();
-    if (store.entries().size() != QueuedPeople) {
-        QList<InvestorData> entries;
-        entries.reserve(QueuedPeople);
-        for (int index = 0; index < QueuedPeople; ++index)
-            entries.append(InvestorData::pending(queuedLink(index)));
-        store.replaceAll(entries);
-    }
-    store.update([](QList<InvestorData> &entries) {
-        for (InvestorData &entry : entries)
-            entry.status = ConnectionStatus::Pending;
-    });
+    QList<InvestorData> entries;
+    entries.reserve(QueuedPeople);
+    for (int index = 0; index < QueuedPeople; ++index)
+        entries.append(InvestorData::pending(queuedLink(index)));
+    ResearchQueueStore::shared().replaceAll(entries);
     ResearchQueueStore::waitUntilSaved();
 }
 
-bool waitForResearchToRest()
+void waitForResearchToRest()
 {
-    return waitFor([] { return !SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience);
+    TaskCompletion::waitUntil("the research run to end", [] { return !SessionServices::currentRuns().isResearchHeld(); });
 }
 
 QCoro::Task<bool> pythonFound()
@@ -127,22 +139,74 @@ QCoro::Task<bool> pythonFound()
     co_return true;
 }
 
-// The long list, shown over the queue until its table holds every queued person.
+// Events handled for a moment more, so that the work a screen leaves queued is measured too.
+void settle()
+{
+    waitFor([] { return false; }, std::chrono::milliseconds(200));
+}
+
+// The shell built and shown as the application builds it for a signed-in founder, until its
+// first screen, the Investor Database, is shown and the queue is read.
+struct ShownShell
+{
+    std::unique_ptr<ContentView> shell;
+
+    explicit ShownShell(MainThreadStalls &stalls)
+    {
+        stalls.mark("shell built and shown");
+        shell = std::make_unique<ContentView>();
+        shell->resize(1440, 900);
+        shell->show();
+        waitUntilShown(QStringLiteral("Investor Database"));
+        stalls.mark("queue read");
+        TaskCompletion::waitUntil("the queue to be read", [] { return !ResearchQueueStore::shared().isLoading(); });
+        settle();
+    }
+
+    // The founder's click on a sidebar row, until its screen is shown.
+    void open(MainThreadStalls &stalls, const QString &row)
+    {
+        stalls.mark("sidebar row clicked");
+        auto *sidebarRow = shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row);
+        if (!sidebarRow)
+            qFatal("no sidebar row %s to click", qPrintable(row));
+        sidebarRow->click();
+        waitUntilShown(row);
+        settle();
+    }
+
+    template<typename Screen>
+    Screen *shown() const
+    {
+        auto *screen = qobject_cast<Screen *>(shell->detailWidget());
+        if (!screen)
+            qFatal("the shell shows %s, not the screen asked for", qPrintable(shell->shownScreenName()));
+        return screen;
+    }
+
+private:
+    void waitUntilShown(const QString &row)
+    {
+        const QByteArray what = "the screen " + row.toUtf8() + " to be shown";
+        TaskCompletion::waitUntil(what.constData(), [&] { return shell->shownScreenName() == row && shell->detailWidget()->isVisible(); });
+    }
+};
+
+// The long list opened from the shell's sidebar, until its table holds every queued person.
 struct ShownLongList
 {
-    SidebarSelection selection;
-    CSVUploadView screen{&selection};
-    CSVInvestorTableView *table = screen.findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+    CSVUploadView *screen;
+    CSVInvestorTableView *table;
 
-    explicit ShownLongList(MainThreadStalls &stalls)
+    ShownLongList(ShownShell &shell, MainThreadStalls &stalls)
     {
-        screen.controller()->setPythonCheck(pythonFound);
-        screen.resize(1440, 900);
-        stalls.mark("long list shown");
-        screen.show();
-        if (!waitFor([this] { return !screen.controller()->viewModel()->isCheckingSupabase() && table->model()->rowCount() == QueuedPeople; },
-                     TaskCompletion::patience))
-            TaskCompletion::abandon();
+        shell.open(stalls, QStringLiteral("My Investor Longlist"));
+        screen = shell.shown<CSVUploadView>();
+        table = screen->findChild<CSVInvestorTableView *>(QStringLiteral("csvInvestorTable"));
+        screen->controller()->setPythonCheck(pythonFound);
+        TaskCompletion::waitUntil("the long list's table to hold every queued person", [this] {
+            return !screen->controller()->viewModel()->isCheckingSupabase() && table->model()->rowCount() == QueuedPeople;
+        });
     }
 
     // Run Research Agent pressed, until the run holds the research.
@@ -150,31 +214,38 @@ struct ShownLongList
     {
         stalls.mark("start");
         click(QStringLiteral("runResearchAgentButton"));
-        if (!waitFor([] { return SessionServices::currentRuns().isResearchHeld(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
+        TaskCompletion::waitUntil("the research run to start", [] { return SessionServices::currentRuns().isResearchHeld(); });
+    }
+
+    // Stop pressed, until the run has ended.
+    void stopResearch(MainThreadStalls &stalls)
+    {
+        stalls.mark("stop");
+        SessionServices::currentRuns().researchRecord()->requestStop();
+        waitForResearchToRest();
     }
 
     void click(const QString &name)
     {
-        auto *button = screen.findChild<QAbstractButton *>(name);
+        auto *button = screen->findChild<QAbstractButton *>(name);
         if (!button || !button->isVisible() || !button->isEnabled())
             qFatal("no button %s to click", qPrintable(name));
         button->click();
     }
 };
 
-// One flow per iteration over a freshly filled queue, with the session's bridge a Bridge; the
-// longest stall of all is reported.
+// One flow per iteration over the freshly filled queue of a founder of its own, with the
+// session's bridge a Bridge; the longest stall of all is reported.
 // prepare: done to the filled queue before each flow, not measured.
 template<typename Bridge = BridgeWithoutPython>
 void measure(benchmark::State &state, const std::function<void(MainThreadStalls &)> &flow, const std::function<void()> &prepare = {})
 {
-    signInFounder();
     Bridge bridge;
     double longest = 0;
     double longestCpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        signInFreshFounder();
         fillTheQueue();
         if (prepare)
             prepare();
@@ -190,54 +261,86 @@ void measure(benchmark::State &state, const std::function<void(MainThreadStalls 
     state.counters["longest_stall_cpu_ms"] = longestCpu;
 }
 
+// The same from the founder's shell, built and shown before each flow and not measured: the flow
+// starts on its first screen, as a founder's visit does, and ends with the shell closed.
+// prepare: done to the filled queue before the shell is built.
+template<typename Bridge = BridgeWithoutPython>
+void measureInShell(benchmark::State &state, const std::function<void(ShownShell &, MainThreadStalls &)> &flow, const std::function<void()> &prepare = {})
+{
+    std::unique_ptr<ShownShell> shell;
+    measure<Bridge>(
+        state,
+        [&](MainThreadStalls &stalls) {
+            flow(*shell, stalls);
+            stalls.mark("shell closed");
+            shell.reset();
+        },
+        [&] {
+            if (prepare)
+                prepare();
+            ConsoleCapture quiet;
+            MainThreadStalls unmeasured;
+            shell = std::make_unique<ShownShell>(unmeasured);
+        });
+}
+
 void BM_LongListShown(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) { ShownLongList screen(stalls); });
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) { ShownLongList longList(shell, stalls); });
 }
 
 void BM_LongListStart(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
-        ShownLongList longList(stalls);
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
+        ShownLongList longList(shell, stalls);
         longList.startResearch(stalls);
-        if (!waitForResearchToRest())
-            TaskCompletion::abandon();
+        waitForResearchToRest();
     });
 }
 
 void BM_LongListStartThenStop(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
-        ShownLongList longList(stalls);
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
+        ShownLongList longList(shell, stalls);
         longList.startResearch(stalls);
-        stalls.mark("stop");
-        SessionServices::currentRuns().researchRecord()->requestStop();
-        if (!waitForResearchToRest())
-            TaskCompletion::abandon();
+        longList.stopResearch(stalls);
+    });
+}
+
+// Run Research Agent pressed again after a Stop, on the same screen.
+void BM_LongListStartAgainAfterStop(benchmark::State &state)
+{
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
+        ShownLongList longList(shell, stalls);
+        longList.startResearch(stalls);
+        longList.stopResearch(stalls);
+        longList.startResearch(stalls);
+        longList.stopResearch(stalls);
     });
 }
 
 void BM_LongListDeleteAll(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
-        ShownLongList longList(stalls);
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
+        ShownLongList longList(shell, stalls);
         stalls.mark("delete all asked");
         longList.click(QStringLiteral("deleteAllInvestorsButton"));
         QMessageBox *question = nullptr;
-        if (!waitFor([&] { return (question = longList.screen.findChild<QMessageBox *>(QStringLiteral("deleteAllInvestorsQuestion"))) && question->isVisible(); }))
-            TaskCompletion::abandon();
+        TaskCompletion::waitUntil("the delete-all question", [&] {
+            return (question = longList.screen->findChild<QMessageBox *>(QStringLiteral("deleteAllInvestorsQuestion"))) && question->isVisible();
+        });
         stalls.mark("delete all answered");
         question->findChild<QAbstractButton *>(QStringLiteral("deleteAllConfirmButton"))->click();
-        if (!waitFor([&] { return ResearchQueueStore::shared().entries().isEmpty() && longList.table->model()->rowCount() == 0; }, TaskCompletion::patience))
-            TaskCompletion::abandon();
+        TaskCompletion::waitUntil("the queue and the long list's table to be empty",
+                                  [&] { return ResearchQueueStore::shared().entries().isEmpty() && longList.table->model()->rowCount() == 0; });
     });
 }
 
 // Run Research Agent pressed, until the first batch's child has come and exited and the run has
 // come to rest (stopped in its cooldown when it pauses there).
-void researchFirstBatch(MainThreadStalls &stalls)
+void researchFirstBatch(ShownShell &shell, MainThreadStalls &stalls)
 {
-    ShownLongList longList(stalls);
+    ShownLongList longList(shell, stalls);
     longList.startResearch(stalls);
     stalls.mark("batch researched");
     bool childSeen = false;
@@ -246,13 +349,9 @@ void researchFirstBatch(MainThreadStalls &stalls)
         childSeen = childSeen || running;
         return childSeen && !running;
     };
-    if (!waitFor(childCameAndWent, TaskCompletion::patience))
-        TaskCompletion::abandon();
-    stalls.mark("stop");
+    TaskCompletion::waitUntil("the first batch's research child to come and exit", childCameAndWent);
     if (SessionServices::currentRuns().isResearchHeld())
-        SessionServices::currentRuns().researchRecord()->requestStop();
-    if (!waitForResearchToRest())
-        TaskCompletion::abandon();
+        longList.stopResearch(stalls);
 }
 
 // The application's research script, its pauses between profiles shortened.
@@ -277,30 +376,27 @@ struct ScriptsWithHalfTheBatch : ScriptsWithoutSource
 
 void BM_LongListBatchFails(benchmark::State &state)
 {
-    measure<ScriptsWithoutSource>(state, researchFirstBatch);
+    measureInShell<ScriptsWithoutSource>(state, researchFirstBatch);
 }
 
 void BM_LongListBatchFinishesAndFails(benchmark::State &state)
 {
-    measure<ScriptsWithHalfTheBatch>(state, researchFirstBatch);
+    measureInShell<ScriptsWithHalfTheBatch>(state, researchFirstBatch);
 }
 
-// The shortlist shown, its queue counted against the researched profiles, then its start.
+// The shortlist opened from the shell, its queue counted against the researched profiles, then
+// its start.
 void BM_ShortlistQueueCheckAndStart(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
-        stalls.mark("shortlist shown");
-        InvestorTableView screen;
-        screen.resize(1440, 900);
-        screen.show();
-        if (!waitFor([&] { return !screen.viewModel()->isLoading(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
+        shell.open(stalls, QStringLiteral("My Investor Shortlist"));
+        auto *screen = shell.shown<InvestorTableView>();
+        TaskCompletion::waitUntil("the shortlist to load", [screen] { return !screen->viewModel()->isLoading(); });
         stalls.mark("queue check");
-        TaskCompletion::finish(screen.processingQueue()->refreshProcessedCount());
+        TaskCompletion::finish(screen->processingQueue()->refreshProcessedCount());
         stalls.mark("start");
-        TaskCompletion::finish(screen.processingQueue()->startManualProcessing());
-        if (!waitForResearchToRest())
-            TaskCompletion::abandon();
+        TaskCompletion::finish(screen->processingQueue()->startManualProcessing());
+        waitForResearchToRest();
     });
 }
 
@@ -311,8 +407,7 @@ void readTheQueueAgain(MainThreadStalls &stalls)
     stalls.mark("read");
     ResearchQueueStore &store = ResearchQueueStore::shared();
     store.reloadForCurrentUser();
-    if (!waitFor([&store] { return !store.isLoading(); }, TaskCompletion::patience))
-        TaskCompletion::abandon();
+    TaskCompletion::waitUntil("the queue to be read", [&store] { return !store.isLoading(); });
     stalls.mark("read installed");
     if (store.entries().size() != QueuedPeople)
         qFatal("the queue read back holds %lld people", static_cast<long long>(store.entries().size()));
@@ -374,10 +469,10 @@ void BM_OlderQueueReadAtRestart(benchmark::State &state)
 // The long list shown while the queue is read at sign-in, until its table holds every person.
 void BM_QueueReadWithLongListShown(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
+    measureInShell(state, [](ShownShell &shell, MainThreadStalls &stalls) {
         stalls.mark("read");
         ResearchQueueStore::shared().reloadForCurrentUser();
-        ShownLongList screen(stalls);
+        ShownLongList longList(shell, stalls);
     });
 }
 
@@ -389,42 +484,6 @@ void storeAddedPeople()
         added.append(queuedLink(index * 397));
     Defaults::standard().setData(ResearchQueueStore::shared().userKey(QStringLiteral("AddedInvestors")), QJsonDocument(added).toJson());
 }
-
-// Events handled for a moment more, so that the work a screen leaves queued is measured too.
-void settle()
-{
-    waitFor([] { return false; }, std::chrono::milliseconds(200));
-}
-
-// The shell built and shown as the application builds it for a signed-in founder, until its
-// first screen is shown; then the queue's read ends.
-struct ShownShell
-{
-    std::unique_ptr<ContentView> shell;
-
-    explicit ShownShell(MainThreadStalls &stalls)
-    {
-        stalls.mark("shell built and shown");
-        shell = std::make_unique<ContentView>();
-        shell->resize(1440, 900);
-        shell->show();
-        if (!waitFor([this] { return shell->shownScreenName() == u"Investor Database" && shell->detailWidget()->isVisible(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
-        stalls.mark("queue read");
-        if (!waitFor([] { return !ResearchQueueStore::shared().isLoading(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
-        settle();
-    }
-
-    void open(MainThreadStalls &stalls, const QString &row)
-    {
-        stalls.mark("sidebar row clicked");
-        shell->findChild<SidebarRow *>(QStringLiteral("sidebarRow_") + row)->click();
-        if (!waitFor([&] { return shell->shownScreenName() == row && shell->detailWidget()->isVisible(); }, TaskCompletion::patience))
-            TaskCompletion::abandon();
-        settle();
-    }
-};
 
 // A sign-in or a restart: the stored queue is read while the shell is built over it.
 void BM_ShellAtSignIn(benchmark::State &state)
@@ -440,17 +499,19 @@ void BM_ShellAtSignIn(benchmark::State &state)
 // The shell over the queue in hand, and the Investor Database visited again from the CRM.
 void BM_ShellInvestorDatabaseVisit(benchmark::State &state)
 {
-    measure(state, [](MainThreadStalls &stalls) {
-        storeAddedPeople();
-        ShownShell shell(stalls);
-        shell.open(stalls, QStringLiteral("My Investor CRM"));
-        shell.open(stalls, QStringLiteral("Investor Database"));
-    });
+    measureInShell(
+        state,
+        [](ShownShell &shell, MainThreadStalls &stalls) {
+            shell.open(stalls, QStringLiteral("My Investor CRM"));
+            shell.open(stalls, QStringLiteral("Investor Database"));
+        },
+        storeAddedPeople);
 }
 
 BENCHMARK(BM_LongListShown)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListStart)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListStartThenStop)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LongListStartAgainAfterStop)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListBatchFails)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListBatchFinishesAndFails)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_LongListDeleteAll)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -102,6 +102,11 @@ void BM_StatusChangeOnFullQueue(benchmark::State &state)
     for (auto _ : state) {
         const QString link = benchLink(QStringLiteral("queued"), (index++ * 7919) % EntryCount);
         benchmark::DoNotOptimize(account.store.setStatus(link, ConnectionStatus::Processing));
+        // Each change saves the whole queue on the writer's worker: saved before the next, so that
+        // thousands of iterations do not pile up thousands of saves in memory.
+        state.PauseTiming();
+        ResearchQueueStore::waitUntilSaved();
+        state.ResumeTiming();
     }
 }
 

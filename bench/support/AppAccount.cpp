@@ -23,6 +23,7 @@ void AppAccount::signUpOnboarded(const QString &email, OnboardingProfile profile
     profile.userId = signUp(email).toLower();
     profile.onboardingCompleted = true;
     insert(QStringLiteral("onboarding_profiles"), QJsonArray{profile.toJson()});
-    TaskCompletion::finish(AuthService::shared().refreshProfile());
+    // As a sign-in finds the account: its profile loaded, the onboarding complete and not shown.
+    TaskCompletion::finish(AuthService::shared().checkOnboardingStatus());
     ResearchQueueStore::shared().reloadForCurrentUser();
 }

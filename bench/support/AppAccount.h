@@ -13,7 +13,8 @@ namespace AppAccount {
 QString signUp(const QString &email);
 void insert(const QString &table, const QJsonArray &rows);
 // Signs the founder up with this onboarding row (its user and a finished onboarding filled in),
-// loads the session's profile and the research queue of the account.
+// loads the session's profile as a sign-in does (the onboarding found complete, so not shown)
+// and the research queue of the account.
 void signUpOnboarded(const QString &email, OnboardingProfile profile);
 
 } // namespace AppAccount

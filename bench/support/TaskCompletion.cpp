@@ -15,4 +15,10 @@ void finish(QCoro::Task<> task)
         abandon();
 }
 
+void waitUntil(const char *what, const std::function<bool()> &condition, std::chrono::milliseconds bound)
+{
+    if (!waitFor(condition, bound))
+        qFatal("a benchmark waited %lld s for %s, in vain", static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(bound).count()), what);
+}
+
 } // namespace TaskCompletion

@@ -358,6 +358,41 @@ TEST_F(ResearchQueueStoreTest, StatusChangesReachTheirEntriesAsOneWriteWhereverT
     }
 }
 
+// While a worker still makes a long queue's index, status changes find their entries in one walk
+// of the queue: each reaches the entries it names, the first whose status fits or every one.
+TEST_F(ResearchQueueStoreTest, StatusChangesWhileTheIndexIsStillMadeReachTheirEntries)
+{
+    const auto link = [](int person) { return QStringLiteral("https://www.linkedin.com/in/person-%1").arg(person); };
+    QList<InvestorData> queue;
+    for (int person = 0; person < 2500; ++person)
+        queue.append(InvestorData::pending(link(person)));
+    queue.append(InvestorData::pending(link(7)));
+    queue.append(InvestorData::pending(link(5)));
+    ResearchQueueStore store([this] { return user; });
+    HeldBulkWorkers held;
+    store.replaceAll(queue);
+
+    const QList<qsizetype> found = store.setStatuses({
+        {.link = link(2400), .to = ConnectionStatus::Connected},
+        {.link = link(7), .to = ConnectionStatus::Processing, .from = {ConnectionStatus::Pending}},
+        {.link = link(7), .to = ConnectionStatus::Error, .from = {ConnectionStatus::Pending}},
+        {.link = link(3), .to = ConnectionStatus::Error, .from = {ConnectionStatus::Processing}},
+        {.link = link(9999), .to = ConnectionStatus::Error},
+        {.link = link(5), .to = ConnectionStatus::Connected, .everyEntry = true},
+    });
+
+    EXPECT_EQ(found, (QList<qsizetype>{1, 1, 1, 0, 0, 2}));
+    const QList<InvestorData> &entries = store.entries();
+    EXPECT_EQ(entries[2400].status, ConnectionStatus::Connected);
+    EXPECT_EQ(entries[7].status, ConnectionStatus::Processing);
+    EXPECT_EQ(entries[2500].status, ConnectionStatus::Error);
+    EXPECT_EQ(entries[3].status, ConnectionStatus::Pending);
+    EXPECT_EQ(entries[5].status, ConnectionStatus::Connected);
+    EXPECT_EQ(entries[2501].status, ConnectionStatus::Connected);
+    const qsizetype untouched = std::count_if(entries.cbegin(), entries.cend(), [](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending; });
+    EXPECT_EQ(untouched, entries.size() - 5);
+}
+
 TEST_F(ResearchQueueStoreTest, ACounterResetDateOfAnotherTypeCountsAsMissing)
 {
     ResearchQueueStore store([this] { return user; });

@@ -76,13 +76,19 @@ QCoro::Task<> ExploreInvestorsViewModel::loadInvestors()
         setInvestors({});
     }
 
+    const bool freshList = m_investors.isEmpty();
     co_await loadFirstOrNextPage(generation);
     if (!self || generation != m_listGeneration)
         co_return;
-    rebuildFilters();
+    // The first page of a fresh list rebuilt the filter choices from its rows and saved them:
+    // done again here they would only hold the window once more.
+    const bool filtersRebuilt = freshList && !m_investors.isEmpty();
+    if (!filtersRebuilt)
+        rebuildFilters();
 
     if (!m_pendingIndustryFilters || m_pendingIndustryFilters->isEmpty()) {
-        updateActiveFilters(true);
+        if (!filtersRebuilt)
+            updateActiveFilters(true);
         setIsApplyingPendingFilters(false);
         setIsLoading(false);
         co_return;

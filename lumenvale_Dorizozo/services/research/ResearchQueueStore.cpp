@@ -12,6 +12,7 @@
 #include "services/research/StoredListText.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QPromise>
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
@@ -450,16 +451,42 @@ QList<qsizetype> ResearchQueueStore::placesOf(const QString &link)
     return places;
 }
 
+QList<QList<qsizetype>> ResearchQueueStore::placesOfAll(const QList<QueueStatusChange> &changes)
+{
+    takeIndexIfBuilt();
+    QList<QList<qsizetype>> places;
+    places.reserve(changes.size());
+    if (m_index || changes.size() < 2) {
+        for (const QueueStatusChange &change : changes)
+            places.append(placesOf(change.link));
+        return places;
+    }
+    // No index in hand (a worker is still making it): one walk of the queue finds them all, where
+    // a walk for each link would cost a long queue's length as many times.
+    QHash<QString, QList<qsizetype>> placesByLink;
+    for (const QueueStatusChange &change : changes)
+        placesByLink.insert(change.link, {});
+    const QList<InvestorData> &entries = std::as_const(m_entries);
+    for (qsizetype at = 0; at < entries.size(); ++at) {
+        if (const auto wanted = placesByLink.find(entries.at(at).linkedinLink); wanted != placesByLink.end())
+            wanted->append(at);
+    }
+    for (const QueueStatusChange &change : changes)
+        places.append(placesByLink.value(change.link));
+    return places;
+}
+
 QList<qsizetype> ResearchQueueStore::setStatuses(const QList<QueueStatusChange> &changes)
 {
     finishRead();
     QList<qsizetype> found(changes.size(), 0);
     if (!m_user)
         return found;
+    const QList<QList<qsizetype>> places = placesOfAll(changes);
     bool changedAny = false;
     for (qsizetype index = 0; index < changes.size(); ++index) {
         const QueueStatusChange &change = changes.at(index);
-        for (const qsizetype at : placesOf(change.link)) {
+        for (const qsizetype at : places.at(index)) {
             // Read without a write: a list shared with a screen or a save is copied only when a
             // status really changes, once for all the changes.
             const ConnectionStatus status = std::as_const(m_entries).at(at).status;

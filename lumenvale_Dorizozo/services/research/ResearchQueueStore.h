@@ -177,6 +177,8 @@ private:
     // The places of the entries with this link, in order: through the index's hint where it
     // holds, else found (and the hint mended).
     QList<qsizetype> placesOf(const QString &link);
+    // The places of each change's link, in the changes' order.
+    QList<QList<qsizetype>> placesOfAll(const QList<QueueStatusChange> &changes);
 
     // Made on a worker after a long queue was read (else when first asked for), then kept with
     // each change.
