@@ -11,6 +11,7 @@
 #include "InvestorWriter.h"
 #include "SqliteDatabase.h"
 #include "TableCatalogue.h"
+#include "automation/AutomationTestSupport.h"
 #include "fakes/FakeAiService.h"
 #include "features/dashboard/CurrentStepViewModel.h"
 #include "features/dashboard/RealTimeInvestorTableView.h"
@@ -116,14 +117,20 @@ protected:
         // 200 ms) before the page is analysed again.
         DelayScale::setFactor(0.1);
         signUpFounder();
-        writeFounderRow({{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
-                         {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
-                         {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
-                         {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")}});
+        writeFounderRow(founderColumns());
         engine = std::make_unique<LLMMatchingService>(MatchingContext::fromAuthService());
         // A run may outlive the shell: the engine stays installed until the test ends.
         showShell({.matching = engine.get()});
         startNextRow();
+    }
+
+    // The company the matching reads of the founder.
+    static QJsonObject founderColumns()
+    {
+        return {{QStringLiteral("business_details"), QStringLiteral("Quill Labs sells lab notebooks")},
+                {QStringLiteral("product_description"), QStringLiteral("A notebook that files itself")},
+                {QStringLiteral("achievements"), QStringLiteral("120 paying labs")},
+                {QStringLiteral("billboard"), QStringLiteral("Seed round of 1.5 M")}};
     }
 
     // Each row matches investors of its own under the real clock, with an AI service whose
@@ -228,9 +235,9 @@ protected:
         }
     }
 
-    // Directory investors with all the fields step one shows, named "<prefix> <word> <n>" and
-    // linked as linkedin.com/in/<word>-<prefix>-<n>; their links.
-    QStringList addShownInvestors(int count, const QString &prefix, const QString &word)
+    // Directory investors with all the fields step one shows (and these columns), named
+    // "<prefix> <word> <n>" and linked as linkedin.com/in/<word>-<prefix>-<n>; their links.
+    QStringList addShownInvestors(int count, const QString &prefix, const QString &word, const QJsonObject &columns = {})
     {
         SqliteDatabase db;
         QString error;
@@ -240,13 +247,15 @@ protected:
         for (int index = 0; index < count; ++index) {
             const QString name = QStringLiteral("%1 %2 %3").arg(prefix, word).arg(index, 3, 10, QLatin1Char('0'));
             const QString link = QStringLiteral("https://www.linkedin.com/in/%1-%2-%3").arg(word, prefix).arg(index);
-            const QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
-                                  {QStringLiteral("name"), name},
-                                  {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name},
-                                  {QStringLiteral("linkedin"), link},
-                                  {QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
-                                  {QStringLiteral("location_identifiers"), QStringLiteral("Berlin")},
-                                  {QStringLiteral("location_group_identifiers"), QStringLiteral("Europe")}};
+            QJsonObject row{{QStringLiteral("id"), UuidText::lower(UuidText::random())},
+                            {QStringLiteral("name"), name},
+                            {QStringLiteral("link"), QStringLiteral("https://directory.example/") + name},
+                            {QStringLiteral("linkedin"), link},
+                            {QStringLiteral("primary_job_title"), QStringLiteral("Partner")},
+                            {QStringLiteral("location_identifiers"), QStringLiteral("Berlin")},
+                            {QStringLiteral("location_group_identifiers"), QStringLiteral("Europe")}};
+            for (auto column = columns.begin(); column != columns.end(); ++column)
+                row.insert(column.key(), column.value());
             InvestorWriter writer(db, table);
             EXPECT_TRUE(writer.prepare(row.keys(), &error)) << error.toStdString();
             EXPECT_TRUE(writer.write(row, &error)) << error.toStdString();
@@ -438,6 +447,45 @@ TEST_F(MatchingRunNavigationTest, StepOneAfterANewFindMatchesShowsTheNewMatchesW
     }
     EXPECT_FALSE(table->viewModel()->showsSkeletons());
     EXPECT_TRUE(table->list()->isVisible());
+}
+
+// Step one of a founder whose industry holds only investors she has researched: the step takes
+// them out of its list, asks the AI service for other industries, which names none, and its list
+// then says in words that no investor is left: no placeholders for ever, and no page asked for
+// past the list's end (which the server refuses, so the list would say it could not be loaded).
+TEST_F(MatchingRunNavigationTest, StepOneWithEveryInvestorOfItsIndustryResearchedSaysSoInWords)
+{
+    automation_test::ScopedSettings settings;
+    settings.set(AppSettings::OpenAiApiKey, QString::fromLatin1(FakeAiService::testApiKey));
+    settings.set(AppSettings::OpenAiBaseUrl, fake->baseUrl());
+    fake->enqueue(FakeAiService::chatText(QStringLiteral("None of these")));
+    // An industry the rest of the directory leaves out; an earlier run's investors of it go.
+    const QString industry = QStringLiteral("Genetics");
+    {
+        SqliteDatabase db;
+        QString error;
+        ASSERT_TRUE(db.open(QDir(AppSettings::shared().dataDirectory()).filePath(QStringLiteral("backend.sqlite")), &error)) << error.toStdString();
+        ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM angel_investors WHERE company_categories = 'Genetics'"), &error)) << error.toStdString();
+    }
+    const QJsonObject angelsOfTheIndustry{{QStringLiteral("company_categories"), industry}, {QStringLiteral("investor_type"), QStringLiteral("Individual/Angel")}};
+    for (const QString &link : addShownInvestors(3, QStringLiteral("Gene"), investorWord, angelsOfTheIndustry))
+        addResearchedRow(link, {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}});
+    QJsonObject founder = founderColumns();
+    founder.insert(QStringLiteral("industry"), industry);
+    ASSERT_NO_FATAL_FAILURE(writeFounderRow(founder));
+
+    ASSERT_NO_FATAL_FAILURE(open(workflow));
+    ASSERT_TRUE(waitFor([&] { return text(QStringLiteral("stepControl")) == u"Qualify Investors"; }, 30s));
+    auto *table = shell->detailWidget()->findChild<RealTimeInvestorTableView *>(QStringLiteral("realTimeInvestorTable"));
+    ASSERT_NE(table, nullptr);
+    auto *words = table->findChild<QLabel *>(QStringLiteral("stepOneEmptyText"));
+    ASSERT_NE(words, nullptr);
+    EXPECT_TRUE(waitFor([&] { return !fake->requests().isEmpty() && words->isVisible(); }, 30s))
+        << "AI service asked " << fake->requests().size() << " times; placeholders " << table->viewModel()->showsSkeletons() << "; shown "
+        << table->viewModel()->visibleInvestors().size();
+    EXPECT_TRUE(words->text().startsWith(QStringLiteral("No investor is left to show here"))) << words->text().toStdString();
+    EXPECT_FALSE(table->list()->isVisible());
+    EXPECT_FALSE(table->viewModel()->showsSkeletons());
 }
 
 } // namespace

@@ -56,23 +56,23 @@ CSVUploadView::CSVUploadView(SidebarSelection *selection, QWidget *parent)
     column->setContentsMargins(0, 20, 0, 0);
     column->setSpacing(0);
 
-    m_errorStrip = new NoticeStrip(this);
-    m_errorStrip->setObjectName(QStringLiteral("csvErrorAlert"));
-    m_errorStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    PillButton *dismiss = m_errorStrip->action(QStringLiteral("OK"));
-    dismiss->setObjectName(QStringLiteral("csvErrorDismissButton"));
-    connect(dismiss, &QPushButton::clicked, m_controller, &CSVUploadController::dismissError);
-    m_importSummaryStrip = new NoticeStrip(this);
-    m_importSummaryStrip->setObjectName(QStringLiteral("csvImportSummary"));
-    m_importSummaryStrip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    PillButton *dismissSummary = m_importSummaryStrip->action(QStringLiteral("OK"));
-    dismissSummary->setObjectName(QStringLiteral("csvImportSummaryDismissButton"));
-    connect(dismissSummary, &QPushButton::clicked, m_controller, &CSVUploadController::dismissImportSummary);
     auto *errorRow = new QVBoxLayout;
     errorRow->setContentsMargins(32, 0, 32, 8);
     errorRow->setSpacing(8);
-    errorRow->addWidget(m_errorStrip);
-    errorRow->addWidget(m_importSummaryStrip);
+    const auto addStrip = [this, errorRow](const QString &name, const QString &dismissName) {
+        auto *strip = new NoticeStrip(this);
+        strip->setObjectName(name);
+        strip->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        strip->action(QStringLiteral("OK"))->setObjectName(dismissName);
+        errorRow->addWidget(strip);
+        return strip;
+    };
+    m_errorStrip = addStrip(QStringLiteral("csvErrorAlert"), QStringLiteral("csvErrorDismissButton"));
+    connect(m_errorStrip->action(QStringLiteral("OK")), &QPushButton::clicked, m_controller, &CSVUploadController::dismissError);
+    m_importSummaryStrip = addStrip(QStringLiteral("csvImportSummary"), QStringLiteral("csvImportSummaryDismissButton"));
+    connect(m_importSummaryStrip->action(QStringLiteral("OK")), &QPushButton::clicked, m_controller, &CSVUploadController::dismissImportSummary);
+    m_runSummaryStrip = addStrip(QStringLiteral("csvRunSummary"), QStringLiteral("csvRunSummaryDismissButton"));
+    m_runSummaryStrip->setTone(NoticeStrip::Tone::Information);
     column->addLayout(errorRow);
 
     m_topButtons = new TopButtonSectionView(this);
@@ -269,6 +269,8 @@ void CSVUploadView::connectViewModel()
     connect(viewModel, &CSVUploadViewModel::countersChanged, this, &CSVUploadView::refreshFooter);
     connect(viewModel, &CSVUploadViewModel::errorChanged, this, &CSVUploadView::refreshError);
     connect(viewModel, &CSVUploadViewModel::importSummaryChanged, this, &CSVUploadView::refreshImportSummary);
+    connect(viewModel, &CSVUploadViewModel::runSummaryChanged, this, &CSVUploadView::refreshRunSummary);
+    connect(m_runSummaryStrip->action(QStringLiteral("OK")), &QPushButton::clicked, viewModel, &CSVUploadViewModel::dismissRunSummary);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, this, &CSVUploadView::refreshPopups);
     connect(viewModel, &CSVUploadViewModel::popupsChanged, m_batchLimitPopup, &BatchLimitPopupView::refreshCountdown);
     connect(viewModel, &CSVUploadViewModel::importStateChanged, this, &CSVUploadView::refreshSheets);
@@ -297,6 +299,7 @@ void CSVUploadView::refreshLayout()
     refreshFooter();
     refreshError();
     refreshImportSummary();
+    refreshRunSummary();
     refreshPopups();
     refreshSheets();
     refreshImportControls();
@@ -379,6 +382,14 @@ void CSVUploadView::refreshImportSummary()
     const QString summary = viewModel ? viewModel->importSummary() : QString();
     m_importSummaryStrip->setMessage(summary);
     m_importSummaryStrip->setVisible(!summary.isEmpty());
+}
+
+void CSVUploadView::refreshRunSummary()
+{
+    const CSVUploadViewModel *viewModel = m_controller->viewModel();
+    const QString summary = viewModel ? viewModel->runSummary() : QString();
+    m_runSummaryStrip->setMessage(summary);
+    m_runSummaryStrip->setVisible(!summary.isEmpty());
 }
 
 void CSVUploadView::refreshPopups()

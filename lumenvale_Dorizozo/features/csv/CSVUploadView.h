@@ -60,6 +60,8 @@ private:
     void refreshFooter();
     void refreshError();
     void refreshImportSummary();
+    // What the last stopped run did, until dismissed or the next start.
+    void refreshRunSummary();
     void refreshPopups();
     void refreshSheets();
     // The file pickers and the drop area are off while a file is read.
@@ -68,6 +70,7 @@ private:
     CSVUploadController *m_controller;
     NoticeStrip *m_errorStrip = nullptr;
     NoticeStrip *m_importSummaryStrip = nullptr;
+    NoticeStrip *m_runSummaryStrip = nullptr;
     TopButtonSectionView *m_topButtons = nullptr;
     UploadInterfaceView *m_uploadArea = nullptr;
     QWidget *m_uploadRow = nullptr;

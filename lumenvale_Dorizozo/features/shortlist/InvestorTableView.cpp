@@ -119,6 +119,8 @@ InvestorTableView::InvestorTableView(QWidget *parent)
     refreshQueueControls();
     refreshRows();
     refreshTableArea();
+    // How the run that brought the founder here ended shows from the first picture.
+    showQueueOutcome();
 }
 
 InvestorTableView::~InvestorTableView()

@@ -19,6 +19,7 @@
 #include "services/failure/FailureWords.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchRunWords.h"
 #include "services/research/ResearchStartPlan.h"
 #include "services/runs/RunCenter.h"
 #include "services/session/SessionServices.h"
@@ -163,12 +164,19 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
             Qt::SingleShotConnection);
         return;
     }
+    // A stopped run says what it did, on its screen or on the next one of its flow.
+    const QString said = end == RunEnd::Stopped ? stoppedSummary() : failure;
     m_holdsActiveRun = false;
     m_stopAwaitsChild = false;
     m_runAccount = BackendAccount();
     // With nothing of its flow holding the view model any more, the outcome waits in the
     // session's run centre for the next screen of the flow.
-    SessionServices::currentRuns().endRun(this, m_keeper ? std::nullopt : std::optional<RunOutcome>(RunOutcome{end, failure}));
+    SessionServices::currentRuns().endRun(this, m_keeper ? std::nullopt : std::optional<RunOutcome>(RunOutcome{end, said}));
+    if (end == RunEnd::Stopped && m_keeper) {
+        setRunSummary(said);
+        // The profiles researched before the Stop show their research now, not at the next start.
+        checkExistingProfilesInBackend();
+    }
     if (parent() == &runKeeper()) {
         if (m_keeper) {
             setParent(m_keeper);
@@ -182,6 +190,29 @@ void CSVUploadViewModel::releaseRun(RunEnd end, const QString &failure)
     }
     Q_EMIT runInProgressChanged(false);
     Q_EMIT runEnded(end, failure);
+}
+
+QString CSVUploadViewModel::stoppedSummary()
+{
+    // The statuses the child's last lines gave count too.
+    applyLineStatuses();
+    const QList<InvestorData> &entries = investors();
+    const qint64 waiting = std::count_if(entries.cbegin(), entries.cend(),
+                                         [this](const InvestorData &entry) { return entry.status == ConnectionStatus::Pending && inRunScope(entry.linkedinLink); });
+    return ResearchRunWords::stopped(m_completedThisRun, waiting);
+}
+
+void CSVUploadViewModel::setRunSummary(const QString &summary)
+{
+    if (m_runSummary == summary)
+        return;
+    m_runSummary = summary;
+    Q_EMIT runSummaryChanged();
+}
+
+void CSVUploadViewModel::dismissRunSummary()
+{
+    setRunSummary({});
 }
 
 QList<QProcess *> CSVUploadViewModel::runningResearchChildren()
@@ -230,6 +261,7 @@ void CSVUploadViewModel::startProcessing()
     m_runAccount = AuthService::shared().account();
     ++m_runNumber;
     m_completedThisRun = 0;
+    setRunSummary({});
     m_batchLinks.clear();
     m_batchWindowSize = 0;
     runStartedProcessing();

@@ -8,6 +8,7 @@
 #include "services/infra/LogsViewModel.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchRunWords.h"
 #include "services/session/SessionServices.h"
 
 #include <QProcess>
@@ -326,7 +327,9 @@ void CSVUploadViewModel::showKeptOutcome(const RunOutcome &outcome)
 {
     switch (outcome.end) {
     case RunEnd::Finished:
+        return;
     case RunEnd::Stopped:
+        setRunSummary(outcome.message);
         return;
     case RunEnd::Failed:
         presentError(researchStoppedSentence(outcome.message));
@@ -434,6 +437,10 @@ void CSVUploadViewModel::navigateToShortlist(const QString &successText, const Q
     }
     m_logger.info(successText);
     printConsoleLine(successText);
-    m_selection->setItem(SidebarItem(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView));
+    const SidebarItem shortlist(QStringLiteral("My Investor Shortlist"), QStringLiteral("table"), ScreenType::InvestorTableView);
+    // Only a shortlist that opens takes the words: one shown already keeps its own.
+    if (!m_selection->item() || m_selection->item()->name() != shortlist.name())
+        SessionServices::currentRuns().keepOutcome(RunFlow::Shortlist, {RunEnd::Finished, ResearchRunWords::finishedOnShortlist(m_completedThisRun)});
+    m_selection->setItem(shortlist);
 }
 

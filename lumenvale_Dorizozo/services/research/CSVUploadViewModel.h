@@ -189,6 +189,10 @@ public:
     // taken meanwhile.
     bool isImporting() const { return m_isImporting; }
     void dismissImportSummary();
+    // What the last run that stopped did: how many it researched and how many still wait, until
+    // dismissed or the next start; empty when there is nothing to say.
+    QString runSummary() const { return m_runSummary; }
+    void dismissRunSummary();
     bool isCheckingSupabase() const { return m_isCheckingSupabase; }
     qint64 currentBatchCount() const { return m_currentBatchCount; }
     void setCurrentBatchCount(qint64 count);
@@ -228,7 +232,8 @@ public:
     void handleBrowserLog(const QVariantMap &info);
     void addBrowserLog(const QString &text);
     void handleError(const QString &description);
-    // Sends the main window to the shortlist when the screen handed over its selection.
+    // Sends the main window to the shortlist at the run's end when the screen handed over its
+    // selection; the shortlist says as it opens what the run researched.
     void navigateToShortlist(const QString &successText, const QString &failureText);
 
     QCoro::Task<LimitCheck> checkProcessingLimits();
@@ -297,6 +302,7 @@ Q_SIGNALS:
     void initializationMessageIndexChanged();
     void importStateChanged();
     void importSummaryChanged();
+    void runSummaryChanged();
     void countersChanged();
     void popupsChanged();
     // The last daily-count write in flight has been answered.
@@ -316,6 +322,7 @@ private:
     void setImportState(const QStringList &headers, const QUrl &fileURL, bool showSelector);
     void reportImportFailure(const QString &analyticsError, const QString &shownMessage, const QString &logLine);
     void setImportSummary(const QString &summary);
+    void setRunSummary(const QString &summary);
     // Says in the error alert that the queue could not be saved, or takes that back once it is.
     void reportQueueSave();
     void setImporting(bool importing);
@@ -339,6 +346,8 @@ private:
     bool holdRun();
     // Lets the flag go once the run has ended, and the view model back to its keeper.
     void releaseRun(RunEnd end, const QString &failure = {});
+    // The words of a stopped run: the profiles it researched, and those of its queue still waiting.
+    QString stoppedSummary();
     void closeRun();
     // The run cannot go on because today's count is unknown: it ends, failed, in words.
     void failForUnknownDailyCount();
@@ -428,6 +437,7 @@ private:
     QString m_csvCodePage;
     QUrl m_pendingFileURL;
     QString m_importSummary;
+    QString m_runSummary;
     bool m_isImporting = false;
     bool m_isCheckingSupabase = false;
     qint64 m_currentBatchCount = 0;

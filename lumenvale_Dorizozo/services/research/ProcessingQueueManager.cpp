@@ -168,6 +168,18 @@ QString ProcessingQueueManager::runningStatus() const
     return QStringLiteral("Research agents running... (%1/%2)").arg(m_processedCount).arg(m_totalCount);
 }
 
+std::optional<RunOutcome> ProcessingQueueManager::takeShortlistOutcome()
+{
+    std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Shortlist);
+    // The words of a long-list run that finished and brought the founder here: said as the
+    // confirmation of a finished run, the queue's status staying what it is.
+    if (outcome && outcome->end == RunEnd::Finished && !outcome->message.isEmpty()) {
+        m_batchConfirmation = outcome->message;
+        return std::nullopt;
+    }
+    return outcome;
+}
+
 void ProcessingQueueManager::restoreState()
 {
     m_stateOwnerKey = userKey(isProcessingKey);
@@ -192,7 +204,7 @@ void ProcessingQueueManager::restoreState()
         attachToBatch(batch);
         m_isProcessing = true;
         m_statusMessage = runningStatus();
-    } else if (std::optional<RunOutcome> outcome = SessionServices::currentRuns().takeOutcome(RunFlow::Shortlist)) {
+    } else if (std::optional<RunOutcome> outcome = takeShortlistOutcome()) {
         // It ended while no shortlist was shown: how it ended is said now.
         m_statusMessage = outcomeStatus(*outcome);
         if (m_statusMessage.isEmpty())

@@ -154,8 +154,9 @@ private:
     void handleBatchEnd(CSVUploadViewModel::RunEnd end, const QString &failure);
     // The status line of a run that ended early; empty for one that finished.
     static QString outcomeStatus(const RunOutcome &outcome);
-    // The confirmation of a finished run that researched this many investors.
-    static QString finishedWords(qint64 researched);
+    // How a run of the shortlist's flow ended while no shortlist was shown; the words a finished
+    // run left for the shortlist become the batch's confirmation instead.
+    std::optional<RunOutcome> takeShortlistOutcome();
     // The status while nothing runs and links wait: why the last batch stopped, if it failed.
     QString idleStatus(qsizetype pending) const;
     QCoro::Task<> finishAfterCompletion();

@@ -3,13 +3,13 @@
 // debounced reload of the shortlist table.
 #include "services/research/ProcessingQueueManager.h"
 
-#include "models/CountText.h"
 #include "platform/DelayScale.h"
 #include "platform/NotificationCenter.h"
 #include "services/infra/ConsoleLine.h"
 #include "services/research/CSVUploadViewModel.h"
 #include "services/runs/RunCenter.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchRunWords.h"
 #include "services/session/SessionServices.h"
 
 #include <QProcess>
@@ -185,7 +185,7 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
 {
     m_batchProblem = outcomeStatus({end, failure});
     if (end == RunEnd::Finished) {
-        m_batchConfirmation = finishedWords(m_batchViewModel ? m_batchViewModel->completedThisRun() : 0);
+        m_batchConfirmation = ResearchRunWords::finished(m_batchViewModel ? m_batchViewModel->completedThisRun() : 0);
         // A rerun ends here without the batch's completion lines: the table shows its research.
         m_isProcessing = false;
         postTableReload();
@@ -202,13 +202,6 @@ void ProcessingQueueManager::handleBatchEnd(CSVUploadViewModel::RunEnd end, cons
     setStatus(m_batchProblem);
     saveState();
     postTableReload();
-}
-
-QString ProcessingQueueManager::finishedWords(qint64 researched)
-{
-    if (researched == 0)
-        return QStringLiteral("Research finished, but no investor could be researched.");
-    return QStringLiteral("Research finished: %1 researched.").arg(CountText::of(researched, QStringLiteral("investor"), QStringLiteral("investors")));
 }
 
 void ProcessingQueueManager::stopProcessing()

@@ -65,6 +65,10 @@ namespace {
 using screens::Drawing;
 using screens::waitUntil;
 
+// How long a window of the desktop may take to show and be placed by the window manager on a
+// busy two-core machine; a wait ends as soon as it is.
+constexpr int placementBoundMs = 60000;
+
 // The visible dialog of this object name, once the window manager has shown it.
 QDialog *shownDialog(const QString &name)
 {
@@ -372,19 +376,22 @@ bool renderDesktopSignInAlert(screens::Context &context)
     email->setText(QStringLiteral("founder@example.com"));
     login->viewModel()->setEmail(email->text());
     // The window manager places it: each alert must stand in the middle of the window, and its OK
-    // must give the typing back to the password.
-    const auto centred = [&context, alert] {
-        const QPointF off = QRectF(alert->geometry()).center() - QRectF(context.window.geometry()).center();
-        return std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1;
-    };
+    // must give the typing back to the password. The place is judged once the alert has shown and
+    // the window manager has framed it, and then given the time a busy machine takes to move it.
+    const auto off = [&context, alert] { return QRectF(alert->geometry()).center() - QRectF(context.window.geometry()).center(); };
+    const auto centred = [&off] { return std::abs(off().x()) <= 1 && std::abs(off().y()) <= 1; };
+    const auto framed = [alert] { return alert->isVisible() && alert->frameGeometry().top() < alert->geometry().top(); };
     for (int attempt = 1; attempt <= 3; ++attempt) {
         password->setText(QStringLiteral("not the password %1").arg(attempt));
         login->viewModel()->setPassword(password->text());
         submit->click();
-        if (!waitUntil([alert] { return alert->isVisible(); }))
+        if (!waitUntil(framed, placementBoundMs)) {
+            std::cerr << "the sign-in alert " << (alert->isVisible() ? "has no frame of the window manager" : "did not show") << " at attempt " << attempt
+                      << std::endl;
             return false;
-        if (!waitUntil(centred)) {
-            std::cerr << "the sign-in alert stands off the window's middle at attempt " << attempt << std::endl;
+        }
+        if (!waitUntil(centred, placementBoundMs)) {
+            std::cerr << "the sign-in alert stands off the window's middle at attempt " << attempt << " by " << off().x() << ", " << off().y() << std::endl;
             return false;
         }
         if (attempt < 3) {
