@@ -412,8 +412,8 @@ TEST_F(MatchingRunNavigationTest, StepOneAfterANewFindMatchesShowsTheNewMatchesW
     static int earlierRuns = 0;
     const QString first = QStringLiteral("0%1").arg(999 - earlierRuns++, 3, 10, QLatin1Char('0'));
     const QString researchedWord = QStringLiteral("Researched") + UuidText::random().toString(QUuid::Id128).left(8);
-    for (const QString &link : addShownInvestors(ExploreInvestorsViewModel::pageSize, first + QStringLiteral("A"), researchedWord))
-        addResearchedRow(link, {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}});
+    ASSERT_NO_FATAL_FAILURE(addResearchedRows(addShownInvestors(ExploreInvestorsViewModel::pageSize, first + QStringLiteral("A"), researchedWord),
+                                              {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}}));
     const QStringList fresh = addShownInvestors(2, first + QStringLiteral("B"), investorWord);
     enqueue(16 + 2, 0);
     ASSERT_NO_FATAL_FAILURE(open(search));
@@ -468,8 +468,8 @@ TEST_F(MatchingRunNavigationTest, StepOneWithEveryInvestorOfItsIndustryResearche
         ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM angel_investors WHERE company_categories = 'Genetics'"), &error)) << error.toStdString();
     }
     const QJsonObject angelsOfTheIndustry{{QStringLiteral("company_categories"), industry}, {QStringLiteral("investor_type"), QStringLiteral("Individual/Angel")}};
-    for (const QString &link : addShownInvestors(3, QStringLiteral("Gene"), investorWord, angelsOfTheIndustry))
-        addResearchedRow(link, {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}});
+    ASSERT_NO_FATAL_FAILURE(addResearchedRows(addShownInvestors(3, QStringLiteral("Gene"), investorWord, angelsOfTheIndustry),
+                                              {{QStringLiteral("short_reason"), QStringLiteral("Researched before")}}));
     QJsonObject founder = founderColumns();
     founder.insert(QStringLiteral("industry"), industry);
     ASSERT_NO_FATAL_FAILURE(writeFounderRow(founder));

@@ -11,6 +11,7 @@
 #include "support/TestProfileTables.h"
 
 #include <QFile>
+#include <QJsonArray>
 
 namespace {
 
@@ -107,11 +108,20 @@ void ResearchFixture::writeFounderRow(const QJsonObject &columns)
 
 void ResearchFixture::addResearchedRow(const QString &profileUrl, const QJsonObject &columns)
 {
-    QJsonObject row = columns;
-    row.insert(QStringLiteral("user_id"), founderUserId());
-    row.insert(QStringLiteral("profile_url"), profileUrl);
+    addResearchedRows({profileUrl}, columns);
+}
+
+void ResearchFixture::addResearchedRows(const QStringList &profileUrls, const QJsonObject &columns)
+{
+    QJsonArray rows;
+    for (const QString &profileUrl : profileUrls) {
+        QJsonObject row = columns;
+        row.insert(QStringLiteral("user_id"), founderUserId());
+        row.insert(QStringLiteral("profile_url"), profileUrl);
+        rows.append(row);
+    }
     BackendQuery insertion = AuthService::shared().supabase()->from(QStringLiteral("linkedin_profiles"));
-    insertion.insert(row);
+    insertion.insert(rows);
     const auto inserted = runTask(executeResearchQuery(insertion));
     ASSERT_TRUE(inserted && inserted->ok()) << (inserted ? inserted->error().description().toStdString() : "timeout");
 }

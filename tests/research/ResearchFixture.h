@@ -35,6 +35,8 @@ protected:
     void removeFounderRow();
     // A linkedin_profiles row of the founder with this link and these columns.
     void addResearchedRow(const QString &profileUrl, const QJsonObject &columns = {});
+    // Many researched rows in one request, so a page of them costs one round trip.
+    void addResearchedRows(const QStringList &profileUrls, const QJsonObject &columns = {});
     std::unique_ptr<CSVUploadViewModel> makeViewModel();
     QUrl writeCsv(const QString &name, const QByteArray &content);
     QStringList queuedLinks() const;
