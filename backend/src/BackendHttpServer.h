@@ -96,6 +96,12 @@ private:
         SignInThrottle::Attempt attempt;
         SignInThrottle::Turn turn;
     };
+    // A sign-in waiting for its turn: who makes it, and the request to queue once it comes.
+    struct HeldSignIn
+    {
+        SignInThrottle::Attempt attempt;
+        BackendRequest request;
+    };
 
     // Runs the event loop until every connection has gone or `waitMs` has passed.
     void waitUntilGone(int waitMs);
@@ -115,7 +121,11 @@ private:
     // A sign-up beyond the pace: 429 with Retry-After; nothing when it may go on.
     std::optional<BackendResponse> signUpRefusal(HttpConnection *connection, const BackendRequest &request);
     void holdBack(HttpConnection *connection, qint64 waitMs, const SignInThrottle::Attempt &attempt, BackendRequest request);
-    void askForTurn(HttpConnection *connection, const SignInThrottle::Attempt &attempt, BackendRequest request);
+    // The held sign-in's time has come: the turns due go to the attempts for its account that
+    // have waited longest, up to and including this one, which waits again if none is left to it.
+    void askForTurn(HttpConnection *connection);
+    // Queues a held sign-in in the turn it took (or turns it away when there is no room).
+    void releaseInTurn(HttpConnection *connection, const SignInThrottle::Turn &turn);
     void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
     void retryWaitingForRoom();
     void onAcceptError(QAbstractSocket::SocketError error);
@@ -127,7 +137,9 @@ private:
     QList<HttpConnection *> m_connections;
     // The workers' ticket of each connection's request not yet answered.
     QHash<HttpConnection *, quint64> m_inProgress;
-    QSet<HttpConnection *> m_held;
+    QHash<HttpConnection *, HeldSignIn> m_held;
+    // The held sign-ins in the order they were first held: an account's turns go to them so.
+    QList<HttpConnection *> m_heldOrder;
     QHash<HttpConnection *, TakenTurn> m_turns;
     // The place (a device proof's or an account's) each connection's sign-in holds.
     QHash<HttpConnection *, QString> m_ownPlaces;
