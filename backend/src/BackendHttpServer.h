@@ -6,7 +6,8 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, with a bound of its own, beyond which a sign-in with
+// (sign-ins that take turns wait for them here, each account's in the order they came;
+// password hashes in a queue of their own, with a bound of its own, beyond which a sign-in with
 // its account's device proof has a place of its own, and one for an account that exists and is
 // not under attack one of the account's; sign-ups paced); answers return to the
 // connection that asked, and a request whose client goes before a worker takes it is dropped

@@ -33,6 +33,24 @@ QByteArray fromBase64Url(const QByteArray &text)
 
 class AuthTest : public BackendFixture
 {
+protected:
+    // Starts again with failed sign-ins slowed from `firstDelayMs` on, never past an hour, and
+    // signs the owner up.
+    void startWithOwner(qint64 firstDelayMs)
+    {
+        HttpLimits limits;
+        limits.signInFirstDelayMs = firstDelayMs;
+        limits.signInLongestDelayMs = 60 * 60 * 1000;
+        restartWith(limits);
+        signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
+    }
+    // A sign-in as raw bytes, for clients of their own.
+    QByteArray rawSignIn(const QByteArray &email, const QByteArray &password) const
+    {
+        const QByteArray body = R"({"email":")" + email + R"(","password":")" + password + "\"}";
+        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
+               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
 };
 
 TEST_F(AuthTest, SignUpSignInUpdateAndSignOut)
@@ -315,16 +333,9 @@ TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
 // first guess waits too.
 TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
 {
-    HttpLimits limits;
-    limits.signInFirstDelayMs = 300;
-    limits.signInLongestDelayMs = 60 * 60 * 1000;
-    restartWith(limits);
-    signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
-    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
-        const QByteArray body = R"({"email":")" + email + R"(","password":")" + password + "\"}";
-        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
-               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    };
+    constexpr qint64 FirstDelayMs = 300;
+    startWithOwner(FirstDelayMs);
+    const auto signIn = [this](const QByteArray &email, const QByteArray &password) { return rawSignIn(email, password); };
     const auto guessTakes = [&](RawHttpClient &client, const QByteArray &guess) {
         QElapsedTimer taken;
         taken.start();
@@ -336,13 +347,13 @@ TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
     RawHttpClient guesser(m_backend.port());
     for (int i = 0; i < SignInThrottle::FreeFailures; ++i)
         guessTakes(guesser, "guess-" + QByteArray::number(i));
-    EXPECT_GE(guessTakes(guesser, "one more on the same connection"), limits.signInFirstDelayMs);
+    EXPECT_GE(guessTakes(guesser, "one more on the same connection"), FirstDelayMs);
     for (int i = SignInThrottle::FreeFailures + 1; i < SignInThrottle::AccountFreeFailures; ++i) {
         RawHttpClient fresh(m_backend.port());
         guessTakes(fresh, "fresh-" + QByteArray::number(i));
     }
     RawHttpClient pastBudget(m_backend.port());
-    EXPECT_GE(guessTakes(pastBudget, "a new connection past the account's budget"), limits.signInFirstDelayMs);
+    EXPECT_GE(guessTakes(pastBudget, "a new connection past the account's budget"), FirstDelayMs);
 
     std::vector<std::unique_ptr<RawHttpClient>> crowd;
     for (int i = 0; i < 3; ++i) {
@@ -405,20 +416,12 @@ private:
 // server cannot tell from a guess: once the address has spent its budget of failures its attempts
 // take turns, one each first delay, in the order they came. Beside guessers that keep guesses in
 // flight, the owner's right password is checked once the guesses that waited before it have had
-// theirs: at the default delay of one second, within three seconds beside two guessers, and
+// theirs: at the default delay of one second, within a few seconds beside two guessers, and
 // slowed, never kept out, beside more.
 TEST_F(AuthTest, WithoutItsProofTheOwnerIsCheckedAfterTheGuessesThatCameBeforeIt)
 {
-    HttpLimits limits;
-    limits.signInFirstDelayMs = 100;
-    limits.signInLongestDelayMs = 60 * 60 * 1000;
-    restartWith(limits);
-    signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
-    const auto signIn = [this](const QByteArray &password) {
-        const QByteArray body = R"({"email":"owner@example.com","password":")" + password + "\"}";
-        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
-               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    };
+    startWithOwner(100);
+    const auto signIn = [this](const QByteArray &password) { return rawSignIn("owner@example.com", password); };
     for (const int guessers : {2, 3, 2, 6}) {
         // The owner's right password gave the address its budget back.
         for (int i = 0; i < SignInThrottle::AccountFreeFailures; ++i) {
