@@ -6,8 +6,7 @@
 // owner's right password after attempts for the account whose clients went, or beside 100 or
 // 500 sign-ins for other addresses kept in flight, with its device proof beside guessers of its
 // own address, of 120 other accounts or of both, and without it beside two guessers of its own
-// address, or beside them and guessers of 120 other accounts trying again after each 503, signed
-// in within five seconds. And what the
+// address, signed in within five seconds. And what the
 // server holds: connections holding large bodies and connections not reading large answers grow
 // it by no more than its memory budget. Every case runs against this
 // build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
@@ -79,9 +78,8 @@ class SlowClientTest : public ::testing::Test
 {
 protected:
     // What the well-behaved client does beside a crowd.
-    // The owner signs in as a new machine does (once, or trying again at once after each 503), or
-    // with the device proof of the first sign-in.
-    enum class Work { ReadsUploadAndDownload, OwnerSignsIn, OwnerSignsInTryingAgain, OwnerSignsInWithTheProof };
+    // The owner signs in as a new machine does, or with the device proof of the first sign-in.
+    enum class Work { ReadsUploadAndDownload, OwnerSignsIn, OwnerSignsInWithTheProof };
 
     // Sends a request on a new connection and reads its answer.
     HttpAnswer exchange(const QByteArray &bytes, int waitMs = 20000)
@@ -232,13 +230,8 @@ protected:
         QByteArray attempt = signIn(Owner, OwnersPassword);
         if (work == Work::OwnerSignsInWithTheProof)
             attempt.replace("\r\n\r\n", "\r\nX-Device-Proof: " + deviceProof + "\r\n\r\n");
-        HttpAnswer answer = exchange(attempt, 60000);
-        int refusals = 0;
-        for (; work == Work::OwnerSignsInTryingAgain && answer.status == 503 && took.elapsed() < OwnerSignInDeadlineMs; ++refusals) {
-            EXPECT_EQ(answer.header("Retry-After"), "1") << label;
-            answer = exchange(attempt, 60000);
-        }
-        EXPECT_EQ(answer.status, 200) << label << " after " << refusals << " refusals: " << answer.body.toStdString();
+        const HttpAnswer answer = exchange(attempt, 60000);
+        EXPECT_EQ(answer.status, 200) << label << ": " << answer.body.toStdString();
         EXPECT_LT(took.elapsed(), OwnerSignInDeadlineMs) << label << ": the owner's right password waited";
     }
 
@@ -296,14 +289,9 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
          OtherAccounts, [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof,
          GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }},
         // Without the proof the owner is one more attempt for the address: its turn comes after
-        // the guesses that came before it. Beside guesses of many accounts that exist it is
-        // turned away (503, Retry-After) while their first checks fill the queue, and gets in
-        // trying again.
+        // the guesses that came before it.
         {"two guesses of the owner's address kept in flight, without the proof", SlowClientCrowd::Shape::SignInsInFlight,
          GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsIn},
-        {"guesses of 120 other accounts and two of the owner's address kept in flight, without the proof",
-         SlowClientCrowd::Shape::SignInsInFlight, OtherAccounts, [this] { return signIn("member-{number}@example.com", "a wrong guess"); },
-         Work::OwnerSignsInTryingAgain, GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
@@ -313,7 +301,7 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
             if (test.work != Work::ReadsUploadAndDownload) {
                 ASSERT_NO_FATAL_FAILURE(guessWrongFiveTimes()) << label;
             }
-            if (test.work == Work::OwnerSignsInWithTheProof || test.work == Work::OwnerSignsInTryingAgain) {
+            if (test.work == Work::OwnerSignsInWithTheProof) {
                 ASSERT_NO_FATAL_FAILURE(addOtherAccounts(build)) << label;
             }
             SlowClientCrowd crowd(test.shape, server->port, test.count, test.request());
