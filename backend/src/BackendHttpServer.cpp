@@ -186,7 +186,8 @@ void BackendHttpServer::drain(int waitMs)
             forget(connection);
     }
     // Sign-ins waiting for their turn were not checked: they are told to come back.
-    const QSet<HttpConnection *> held = std::exchange(m_held, {});
+    const QList<HttpConnection *> held = std::exchange(m_heldOrder, {});
+    m_held.clear();
     for (HttpConnection *connection : held)
         connection->answer(stoppingAnswer(), nullptr);
     waitUntilGone(waitMs);
@@ -234,41 +235,61 @@ BackendResponse BackendHttpServer::stoppingAnswer()
 
 void BackendHttpServer::holdBack(HttpConnection *connection, qint64 waitMs, const SignInThrottle::Attempt &attempt, BackendRequest request)
 {
-    // The attempt waits here, holding no worker, no turn and no place of its own; it goes with
-    // its connection. Once the server stops, it is told to come back instead, as the attempts
-    // held at the stop were.
+    // The attempt waits here, holding no worker, no turn and no place of its own, but keeping its
+    // place in the order of those held; it goes with its connection. Once the server stops, it is
+    // told to come back instead, as the attempts held at the stop were.
     m_inProgress.remove(connection);
     m_ownPlaces.remove(connection);
     if (!isListening()) {
         connection->answer(stoppingAnswer(), nullptr);
         return;
     }
-    m_held.insert(connection);
-    QTimer::singleShot(waitMs, connection, [this, connection, attempt, request = std::move(request)]() mutable {
-        askForTurn(connection, attempt, std::move(request));
-    });
+    if (!m_held.contains(connection))
+        m_heldOrder.append(connection);
+    m_held.insert(connection, {attempt, std::move(request)});
+    QTimer::singleShot(waitMs, connection, [this, connection] { askForTurn(connection); });
 }
 
-void BackendHttpServer::askForTurn(HttpConnection *connection, const SignInThrottle::Attempt &attempt, BackendRequest request)
+void BackendHttpServer::askForTurn(HttpConnection *connection)
 {
-    // At a stop a waiting attempt was answered already.
-    if (!m_held.contains(connection))
+    // At a stop a waiting attempt was answered already, and one released in an earlier attempt's
+    // look has no timer of its own to answer.
+    const auto asking = m_held.constFind(connection);
+    if (asking == m_held.cend())
         return;
+    // Whoever's timer fires first, the turns go round in the order the attempts came, so a guess
+    // that came after the owner's never takes the owner's turn.
+    const QString account = asking->attempt.email;
     SignInThrottle &throttle = m_workers.signInThrottle();
-    const SignInThrottle::Turn turn = throttle.takeTurn(attempt);
-    if (turn.waitMs > 0) {
-        holdBack(connection, turn.waitMs, attempt, std::move(request));
-        return;
+    const QList<HttpConnection *> order = m_heldOrder;
+    for (HttpConnection *waiting : order) {
+        const auto held = m_held.constFind(waiting);
+        if (held == m_held.cend() || held->attempt.email != account)
+            continue;
+        const SignInThrottle::Turn turn = throttle.takeTurn(held->attempt);
+        if (turn.waitMs == 0) {
+            releaseInTurn(waiting, turn);
+        } else if (waiting == connection) {
+            HeldSignIn again = *held;
+            holdBack(connection, turn.waitMs, again.attempt, std::move(again.request));
+        }
+        if (waiting == connection)
+            return;
     }
-    m_held.remove(connection);
-    const Place place = placeFor(connection, request, attempt.email);
-    if (place == Place::Shared && !queueHasRoomFor(request)) {
-        throttle.giveBackTurn(attempt, turn);
+}
+
+void BackendHttpServer::releaseInTurn(HttpConnection *connection, const SignInThrottle::Turn &turn)
+{
+    HeldSignIn held = m_held.take(connection);
+    m_heldOrder.removeOne(connection);
+    const Place place = placeFor(connection, held.request, held.attempt.email);
+    if (place == Place::Shared && !queueHasRoomFor(held.request)) {
+        m_workers.signInThrottle().giveBackTurn(held.attempt, turn);
         connection->answer(queueFullAnswer(), nullptr);
         return;
     }
-    m_turns.insert(connection, {attempt, turn});
-    submit(connection, std::move(request), Turn::Taken, place);
+    m_turns.insert(connection, {held.attempt, turn});
+    submit(connection, std::move(held.request), Turn::Taken, place);
 }
 
 BackendResponse BackendHttpServer::queueFullAnswer()
@@ -328,6 +349,7 @@ void BackendHttpServer::forget(HttpConnection *connection)
     if (m_drained && m_connections.isEmpty())
         m_drained();
     m_held.remove(connection);
+    m_heldOrder.removeOne(connection);
     m_ownPlaces.remove(connection);
     m_signUpPace.forget(connection);
     m_signUpsInProgress.remove(connection);

@@ -6,7 +6,8 @@
 // makes room, and when all are such, those whose clients have gone are closed, else the
 // newcomer is answered 503), backs off when the process runs out of descriptors, and passes
 // each complete request to the workers within bounds on the requests and bytes waiting
-// (password hashes in a queue of their own, with a bound of its own, beyond which a sign-in with
+// (sign-ins that take turns wait for them here, each account's in the order they came;
+// password hashes in a queue of their own, with a bound of its own, beyond which a sign-in with
 // its account's device proof has a place of its own, and one for an account that exists and is
 // not under attack one of the account's; sign-ups paced); answers return to the
 // connection that asked, and a request whose client goes before a worker takes it is dropped
@@ -96,6 +97,12 @@ private:
         SignInThrottle::Attempt attempt;
         SignInThrottle::Turn turn;
     };
+    // A sign-in waiting for its turn: who makes it, and the request to queue once it comes.
+    struct HeldSignIn
+    {
+        SignInThrottle::Attempt attempt;
+        BackendRequest request;
+    };
 
     // Runs the event loop until every connection has gone or `waitMs` has passed.
     void waitUntilGone(int waitMs);
@@ -115,7 +122,11 @@ private:
     // A sign-up beyond the pace: 429 with Retry-After; nothing when it may go on.
     std::optional<BackendResponse> signUpRefusal(HttpConnection *connection, const BackendRequest &request);
     void holdBack(HttpConnection *connection, qint64 waitMs, const SignInThrottle::Attempt &attempt, BackendRequest request);
-    void askForTurn(HttpConnection *connection, const SignInThrottle::Attempt &attempt, BackendRequest request);
+    // The held sign-in's time has come: the turns due go to the attempts for its account that
+    // have waited longest, up to and including this one, which waits again if none is left to it.
+    void askForTurn(HttpConnection *connection);
+    // Queues a held sign-in in the turn it took (or turns it away when there is no room).
+    void releaseInTurn(HttpConnection *connection, const SignInThrottle::Turn &turn);
     void answered(HttpConnection *connection, const BackendResponse &response, std::shared_ptr<MemoryClaim> claim);
     void retryWaitingForRoom();
     void onAcceptError(QAbstractSocket::SocketError error);
@@ -127,7 +138,9 @@ private:
     QList<HttpConnection *> m_connections;
     // The workers' ticket of each connection's request not yet answered.
     QHash<HttpConnection *, quint64> m_inProgress;
-    QSet<HttpConnection *> m_held;
+    QHash<HttpConnection *, HeldSignIn> m_held;
+    // The held sign-ins in the order they were first held: an account's turns go to them so.
+    QList<HttpConnection *> m_heldOrder;
     QHash<HttpConnection *, TakenTurn> m_turns;
     // The place (a device proof's or an account's) each connection's sign-in holds.
     QHash<HttpConnection *, QString> m_ownPlaces;

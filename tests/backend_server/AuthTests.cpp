@@ -12,7 +12,10 @@
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrlQuery>
+
+#include <functional>
 
 namespace {
 
@@ -30,6 +33,24 @@ QByteArray fromBase64Url(const QByteArray &text)
 
 class AuthTest : public BackendFixture
 {
+protected:
+    // Starts again with failed sign-ins slowed from `firstDelayMs` on, never past an hour, and
+    // signs the owner up.
+    void startWithOwner(qint64 firstDelayMs)
+    {
+        HttpLimits limits;
+        limits.signInFirstDelayMs = firstDelayMs;
+        limits.signInLongestDelayMs = 60 * 60 * 1000;
+        restartWith(limits);
+        signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
+    }
+    // A sign-in as raw bytes, for clients of their own.
+    QByteArray rawSignIn(const QByteArray &email, const QByteArray &password) const
+    {
+        const QByteArray body = R"({"email":")" + email + R"(","password":")" + password + "\"}";
+        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
+               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    }
 };
 
 TEST_F(AuthTest, SignUpSignInUpdateAndSignOut)
@@ -312,16 +333,9 @@ TEST_F(AuthTest, RepeatedFailedSignInsAreDelayedButTheOwnerIsNeverLockedOut)
 // first guess waits too.
 TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
 {
-    HttpLimits limits;
-    limits.signInFirstDelayMs = 300;
-    limits.signInLongestDelayMs = 60 * 60 * 1000;
-    restartWith(limits);
-    signUp(QStringLiteral("owner@example.com"), QStringLiteral("right-password"));
-    const auto signIn = [this](const QByteArray &email, const QByteArray &password) {
-        const QByteArray body = R"({"email":")" + email + R"(","password":")" + password + "\"}";
-        return "POST /auth/v1/token?grant_type=password HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + m_backend.anonKey().toLatin1()
-               + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
-    };
+    constexpr qint64 FirstDelayMs = 300;
+    startWithOwner(FirstDelayMs);
+    const auto signIn = [this](const QByteArray &email, const QByteArray &password) { return rawSignIn(email, password); };
     const auto guessTakes = [&](RawHttpClient &client, const QByteArray &guess) {
         QElapsedTimer taken;
         taken.start();
@@ -333,13 +347,13 @@ TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
     RawHttpClient guesser(m_backend.port());
     for (int i = 0; i < SignInThrottle::FreeFailures; ++i)
         guessTakes(guesser, "guess-" + QByteArray::number(i));
-    EXPECT_GE(guessTakes(guesser, "one more on the same connection"), limits.signInFirstDelayMs);
+    EXPECT_GE(guessTakes(guesser, "one more on the same connection"), FirstDelayMs);
     for (int i = SignInThrottle::FreeFailures + 1; i < SignInThrottle::AccountFreeFailures; ++i) {
         RawHttpClient fresh(m_backend.port());
         guessTakes(fresh, "fresh-" + QByteArray::number(i));
     }
     RawHttpClient pastBudget(m_backend.port());
-    EXPECT_GE(guessTakes(pastBudget, "a new connection past the account's budget"), limits.signInFirstDelayMs);
+    EXPECT_GE(guessTakes(pastBudget, "a new connection past the account's budget"), FirstDelayMs);
 
     std::vector<std::unique_ptr<RawHttpClient>> crowd;
     for (int i = 0; i < 3; ++i) {
@@ -359,6 +373,80 @@ TEST_F(AuthTest, ALocalGuesserOrASignInFloodNeverKeepsTheOwnerOut)
     EXPECT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
     for (const auto &attempt : crowd)
         EXPECT_EQ(attempt->readAnswer(60000).status, 400);
+}
+
+// Guessers of one address, each keeping one wrong guess in flight and sending every guess on a
+// fresh connection, so that no connection of theirs is ever slowed on its own.
+class GuessersOfAnAddress
+{
+public:
+    GuessersOfAnAddress(quint16 port, std::function<QByteArray()> guess, int count) : m_port(port), m_guess(std::move(guess))
+    {
+        for (int i = 0; i < count; ++i)
+            m_inFlight.push_back(sendGuess());
+    }
+    // Reads the guesses answered so far, each a failure, and sends the next one in its place.
+    void keepGuessing()
+    {
+        for (auto &guesser : m_inFlight) {
+            if (!guesser->hasReceived())
+                continue;
+            EXPECT_EQ(guesser->readAnswer().status, 400) << "a guess is checked in its turn and fails";
+            ++m_answered;
+            guesser = sendGuess();
+        }
+    }
+    int answered() const { return m_answered; }
+
+private:
+    std::unique_ptr<RawHttpClient> sendGuess() const
+    {
+        auto client = std::make_unique<RawHttpClient>(m_port);
+        client->send(m_guess());
+        return client;
+    }
+
+    quint16 m_port;
+    std::function<QByteArray()> m_guess;
+    std::vector<std::unique_ptr<RawHttpClient>> m_inFlight;
+    int m_answered = 0;
+};
+
+// Without its device proof the owner's sign-in is one more attempt for its address, which the
+// server cannot tell from a guess: once the address has spent its budget of failures its attempts
+// take turns, one each first delay, in the order they came. Beside guessers that keep guesses in
+// flight, the owner's right password is checked once the guesses that waited before it have had
+// theirs: at the default delay of one second, within a few seconds beside two guessers, and
+// slowed, never kept out, beside more.
+TEST_F(AuthTest, WithoutItsProofTheOwnerIsCheckedAfterTheGuessesThatCameBeforeIt)
+{
+    startWithOwner(100);
+    const auto signIn = [this](const QByteArray &password) { return rawSignIn("owner@example.com", password); };
+    for (const int guessers : {2, 3, 2, 6}) {
+        // The owner's right password gave the address its budget back.
+        for (int i = 0; i < SignInThrottle::AccountFreeFailures; ++i) {
+            RawHttpClient spent(m_backend.port());
+            spent.send(signIn("spends the budget"));
+            ASSERT_EQ(spent.readAnswer().status, 400) << i;
+        }
+        GuessersOfAnAddress crowd(m_backend.port(), [&signIn] { return signIn("a guess"); }, guessers);
+        // Every guesser is waiting for its turn, and a few turns have gone round.
+        ASSERT_TRUE(QTest::qWaitFor([&crowd, guessers] {
+            crowd.keepGuessing();
+            return crowd.answered() >= 2 * guessers;
+        }, 60000)) << guessers << " guessers had " << crowd.answered() << " guesses checked";
+        const int checkedBefore = crowd.answered();
+        RawHttpClient owner(m_backend.port());
+        owner.send(signIn("right-password"));
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            crowd.keepGuessing();
+            return owner.hasReceived();
+        }, 60000)) << "the owner's attempt was never checked beside " << guessers << " guessers";
+        const HttpAnswer signedIn = owner.readAnswer();
+        EXPECT_EQ(signedIn.status, 200) << signedIn.body.toStdString();
+        // The guess whose turn was under way, then one turn for each guess waiting before it.
+        EXPECT_LE(crowd.answered() - checkedBefore, guessers + 1) << guessers << " guessers";
+    }
 }
 
 // The workers on their own: sign-ins from ever-new addresses never take every worker, so a read

@@ -6,6 +6,7 @@
 // mount (CI runs as root), and the read-only folder a read-only bind mount for root, whom file
 // modes do not stop.
 #include "BackendFixture.h"
+#include "HttpLimits.h"
 #include "RawHttpClient.h"
 #include "ServerProcess.h"
 #include "SqliteDatabase.h"
@@ -13,6 +14,7 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTest>
 
@@ -217,9 +219,16 @@ TEST_F(ServerFaultTest, AnswersOnTheirWayAtTheStopsBoundAreWrittenWholeToClients
         waiting.send(insert("waits past the bound"));
         EXPECT_EQ(exchange(head("GET", "/rest/v1/outreach_sequences?select=id&limit=1") + "\r\n").status, 200) << build.label;
 
+        QElapsedTimer sinceTheStop;
+        sinceTheStop.start();
         server->terminate();
         ASSERT_TRUE(waiting.waitForClose(60000)) << build.label << ": the stop gave up the waiting write at its bound";
         EXPECT_FALSE(waiting.hasReceived()) << build.label;
+        // Counted from before the signal left, the wait can only look longer than the server's:
+        // a timer that fires early shows as a bound cut short, a busy machine only as a later close.
+        const qint64 stoppedAfterMs = sinceTheStop.elapsed();
+        EXPECT_GE(stoppedAfterMs, HttpLimits().stopTimeoutMs) << build.label << ": the bound is never cut short";
+        EXPECT_LT(stoppedAfterMs, HttpLimits().stopTimeoutMs + HttpLimits().stopFlushMs) << build.label << ": the write is given up at the bound";
         for (int i = 0; i < Writes; ++i) {
             if (readsAtFullSpeed(i))
                 writers[size_t(i)]->resumeReading();

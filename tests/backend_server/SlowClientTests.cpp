@@ -4,8 +4,9 @@
 // well-behaved client goes on with its own work: one-row reads on new connections, each
 // answered within a second; a 20 MB upload and a 20 MB download, each arriving whole; the
 // owner's right password after attempts for the account whose clients went, or beside 100 or
-// 500 sign-ins for other addresses kept in flight, and with its device proof beside guessers of
-// its own address, of 120 other accounts or of both, signed in within five seconds. And what the
+// 500 sign-ins for other addresses kept in flight, with its device proof beside guessers of its
+// own address, of 120 other accounts or of both, and without it beside two guessers of its own
+// address, signed in within five seconds. And what the
 // server holds: connections holding large bodies and connections not reading large answers grow
 // it by no more than its memory budget. Every case runs against this
 // build's server and, when DORIZOZO_RELEASE_BACKEND names one, against a release build's too.
@@ -287,6 +288,10 @@ TEST_F(SlowClientTest, AWellBehavedClientsWorkGoesOnWhateverSlowClientsHold)
         {"guesses of 120 other accounts and two of the owner's address kept in flight", SlowClientCrowd::Shape::SignInsInFlight,
          OtherAccounts, [this] { return signIn("member-{number}@example.com", "a wrong guess"); }, Work::OwnerSignsInWithTheProof,
          GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }},
+        // Without the proof the owner is one more attempt for the address: its turn comes after
+        // the guesses that came before it.
+        {"two guesses of the owner's address kept in flight, without the proof", SlowClientCrowd::Shape::SignInsInFlight,
+         GuessersBesideOtherAccounts, [this] { return signIn(Owner, "a wrong guess"); }, Work::OwnerSignsIn},
     };
     for (const ServerBuild &build : serverBuilds()) {
         ASSERT_TRUE(QFileInfo(build.program).isExecutable()) << build.label << ": no server at " << build.program.toStdString();
