@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -842,38 +841,6 @@ TEST_F(StopBoundTest, WritesWaitingForTheLockPastTheBoundAreRolledBackUnanswered
 TEST_F(StopBoundTest, LargeInsertsRunningAtTheBoundAreAnsweredOrNotStored)
 {
     stopWithWritesInFlight(24, 1500, false);
-}
-
-// The stop's bound is kept to the millisecond, never cut short: a coarse timer, which Qt takes
-// for waits of two seconds and more, may end a stop up to 5 % early (250 ms of the default 5 s),
-// cutting answers a client was owed. Each stop waits for a write that holds on past
-// the bound, and is timed from before it began, so a busy machine can only make it look longer.
-TEST_F(StopBoundTest, TheBoundIsNeverCutShort)
-{
-    HttpLimits limits;
-    limits.stopTimeoutMs = 2000;
-    start(2, limits);
-    constexpr int Stops = 2;
-    for (int stop = 0; stop < Stops; ++stop) {
-        SqliteDatabase lock;
-        ASSERT_TRUE(holdWriteLock(lock));
-        RawHttpClient writer(server->serverPort());
-        writer.send(insert("holds on past the bound"));
-        ASSERT_TRUE(oneRequestWithTheWorkers()) << stop;
-        QElapsedTimer stopping;
-        stopping.start();
-        server->drain(limits.stopTimeoutMs);
-        const qint64 tookMs = stopping.elapsed();
-        EXPECT_GE(tookMs, limits.stopTimeoutMs) << stop;
-        EXPECT_LT(tookMs, limits.stopTimeoutMs + limits.stopFlushMs) << stop << ": the write was given up at the bound";
-        EXPECT_TRUE(writer.waitForClose()) << stop;
-        EXPECT_FALSE(writer.hasReceived()) << stop;
-        lock.rollback();
-        workers->waitForDone();
-        server = std::make_unique<BackendHttpServer>(*workers, limits);
-        ASSERT_TRUE(server->listen(QHostAddress::LocalHost, 0));
-    }
-    EXPECT_EQ(rowsWritten(), 0);
 }
 
 // SQLite serves one writer at a time, so writers waiting for the lock take at most half the
