@@ -69,7 +69,10 @@ TEST_F(ShortlistPersonTest, ASecondRowForTheSamePersonIsRefusedWhateverItsForm)
 
     EXPECT_EQ(store(shortlistRow("https://www.linkedin.com/in/cy-ray"), bo).status, 201) << "another founder keeps their own row";
     EXPECT_EQ(store(shortlistRow("https://www.linkedin.com/in/di"), ada).status, 201);
-    const QString diId = rowsOf(ada).last().toObject().value("id").toString();
+    // Rows stored within one tick of the clock tie on created_at: the row is found by its link.
+    const QJsonArray stored = get(QStringLiteral("/rest/v1/linkedin_profiles?select=id&profile_key=eq.linkedin.com%2Fin%2Fdi"), &ada).rows();
+    ASSERT_EQ(stored.size(), 1);
+    const QString diId = stored.first().toObject().value("id").toString();
     const HttpAnswer renamed = send("PATCH", QStringLiteral("/rest/v1/linkedin_profiles?id=eq.%1").arg(diId),
                                     compact(QJsonObject{{"profile_url", "linkedin.com/in/CY-RAY"}}), {}, &ada);
     EXPECT_EQ(renamed.status, 409) << "a row cannot be moved onto a person already there";

@@ -170,7 +170,7 @@ bool importShortlistMessages(InvestorTableView &screen, const QTemporaryDir &fol
     screens::awaited(imports->processCSVWithSkipResearch({0, 1, 2, 3}));
     screens::settle(300);
     const auto *notice = screen.findChild<NoticeStrip *>(QStringLiteral("shortlistImportNotice"));
-    return notice && notice->message().startsWith(QStringLiteral("Added 2 people to your shortlist"));
+    return notice && notice->message().startsWith(QStringLiteral("Added 3 people to your shortlist"));
 }
 
 bool renderShortlist(screens::Context &context)
