@@ -18,7 +18,9 @@
 #include "services/research/CsvFileNotice.h"
 #include "services/research/ResearchFailures.h"
 #include "services/research/ResearchQueueStore.h"
+#include "services/research/ResearchRunWords.h"
 #include "services/runs/RunCenter.h"
+#include "services/runs/RunOutcome.h"
 #include "support/ReadOnlyFolder.h"
 #include "ui/ColumnSelectorPopupView.h"
 #include "ui/DailyLimitWarningPopupView.h"
@@ -206,6 +208,19 @@ bool renderCsvScreen(screens::Context &context)
         record->requestStop();
         saved = screens::save(&screen, context.folder, QStringLiteral("csv-upload-stopping.png")) && saved;
         RunCenter::shared().endRun(&stoppingRun);
+    }
+
+    // A run stopped from another screen: the long list, shown again, says what the Stop left (the
+    // two researched rows and the five still waiting above).
+    QObject stoppedRun;
+    if (RunCenter::shared().beginRun(RunKind::LongListResearch, &stoppedRun, [] {})) {
+        RunCenter::shared().endRun(&stoppedRun, RunOutcome{RunEnd::Stopped, ResearchRunWords::stopped(2, 5)});
+        CSVUploadView stopped(&selection);
+        stopped.resize(1240, 860);
+        stopped.show();
+        screens::settle(300);
+        const auto *summary = stopped.findChild<QWidget *>(QStringLiteral("csvRunSummary"));
+        saved = summary && summary->isVisible() && screens::save(&stopped, context.folder, QStringLiteral("csv-upload-stopped-summary.png")) && saved;
     }
 
     // "Delete all investors from this view" over more people than the table shows asks first.
