@@ -2,8 +2,8 @@
 // opened until its first page shows (first_page_ms) and until its table shows every row
 // (whole_ms), with the time its first and its last page took to come (first_page_gap_ms,
 // last_page_gap_ms: read by key, the two are alike); and the outreach board's load of the same
-// people, all marked for contact (still read by offset). Each flow checks that the founder has exactly 200,000 people
-// stored before it starts and stores them again when not. Reported besides: longest_stall_ms,
+// people, all marked for contact, also read by key. Each flow checks that the founder has exactly
+// 200,000 people stored before it starts and stores them again when not. Reported besides: longest_stall_ms,
 // the longest time the main thread went without handling events, and longest_stall_cpu_ms, the
 // most processor time it spent in one such gap.
 #include "AppAccount.h"

@@ -70,8 +70,8 @@ QCoro::Task<> InvestorOutreachViewModel::fetchAndShowAggregatedMutuals()
     }
     m_logger.info(QStringLiteral("Fetching all investor profiles to aggregate warm connection IDs..."));
     BackendQuery query = auth.supabase()->from(QStringLiteral("linkedin_profiles"));
-    query.select(QStringLiteral("id, warm_connections_all")).eq(QStringLiteral("user_id"), user->id.toLower()).order(QStringLiteral("id"));
-    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
+    query.select(QStringLiteral("id, warm_connections_all")).eq(QStringLiteral("user_id"), user->id.toLower());
+    const BackendResult<QJsonArray> rows = co_await query.selectAllByKey(PageOrder::by(QStringLiteral("created_at")), pageSize);
     if (!self || generation != m_mutualsGeneration)
         co_return;
     if (!rows.ok()) {

@@ -1,6 +1,7 @@
 #include "features/outreach/InvestorOutreachViewModel.h"
 
 #include "features/outreach/BoardColumns.h"
+#include "platform/BackgroundRelease.h"
 #include "platform/SignalWait.h"
 #include "platform/backend/BackendClient.h"
 #include "services/auth/AuthService.h"
@@ -250,12 +251,13 @@ QCoro::Task<> InvestorOutreachViewModel::loadRound()
         setIsLoading(false);
         co_return;
     }
-    const std::optional<LoadedBoard> board = co_await fetchBoard(user->id.toLower());
+    std::optional<LoadedBoard> board = co_await fetchBoard(user->id.toLower());
     if (!self)
         co_return;
     if (board) {
         setLoadFailure(std::nullopt);
-        m_investors = board->investors;
+        // The board that goes is taken apart on a worker: a long one held the window as long as reading it did.
+        releaseInBackground(std::exchange(m_investors, std::move(board->investors)));
         Q_EMIT investorsChanged();
     }
     setIsLoading(false);
@@ -296,27 +298,35 @@ QCoro::Task<std::optional<InvestorOutreachViewModel::LoadedBoard>> InvestorOutre
     if (badMatchFilter)
         query.anyOf({BackendFilter::is(QStringLiteral("feedback"), BackendFilter::IsValue::Null),
                      BackendFilter::neq(QStringLiteral("feedback"), QStringLiteral("Bad Match"))});
-    // The backend's own order, made stable so that paging past the row cap sees every row once.
-    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
-    const BackendResult<QJsonArray> rows = co_await query.selectAll(pageSize);
+    // Each page becomes investors on a worker: done here, a long board held the window for seconds.
+    auto investors = std::make_shared<QList<InvestorProfile>>();
+    auto rowWithoutId = std::make_shared<bool>(false);
+    const BackendQuery::PageReader readPage = [investors, rowWithoutId](const QJsonArray &rows) -> BackendResult<void> {
+        for (const QJsonValue &row : rows) {
+            std::optional<InvestorProfile> profile = InvestorProfile::fromRow(row.toObject());
+            if (!profile) {
+                *rowWithoutId = true;
+                return BackendError::decoding(InvestorProfile::invalidRowError());
+            }
+            investors->append(std::move(*profile));
+        }
+        return {};
+    };
+    // Oldest first, read by key: each page costs the same however long the board.
+    const BackendResult<void> read = co_await query.readAllByKeyOnWorker(PageOrder::by(QStringLiteral("created_at")), readPage, {}, pageSize);
     if (!self)
         co_return std::nullopt;
-    if (!rows.ok()) {
-        printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: ") + rows.error().description());
-        setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::fromBackend(rows.error())));
+    if (*rowWithoutId) {
+        printConsoleLine(QStringLiteral("JSON Decoding Error: ") + InvestorProfile::invalidRowError());
+        setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::StoredDataUnreadable, InvestorProfile::invalidRowError())));
         co_return std::nullopt;
     }
-    LoadedBoard board;
-    board.investors.reserve(rows->size());
-    for (const QJsonValue &row : rows.value()) {
-        std::optional<InvestorProfile> profile = InvestorProfile::fromRow(row.toObject());
-        if (!profile) {
-            printConsoleLine(QStringLiteral("JSON Decoding Error: ") + InvestorProfile::invalidRowError());
-            setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::because(Failure::Cause::StoredDataUnreadable, InvestorProfile::invalidRowError())));
-            co_return std::nullopt;
-        }
-        board.investors.append(std::move(*profile));
+    if (!read.ok()) {
+        printConsoleLine(QStringLiteral("\n=== DEBUG: Error Loading Investors ===\nError: ") + read.error().description());
+        setLoadFailure(FailureWords::say(boardNotLoaded(), Failure::fromBackend(read.error())));
+        co_return std::nullopt;
     }
+    LoadedBoard board{std::exchange(*investors, {})};
     printConsoleLine(QStringLiteral("\n=== Profile Statistics ===\nTotal profiles loaded: %1").arg(board.investors.size()));
     co_return board;
 }
