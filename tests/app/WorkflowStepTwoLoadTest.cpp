@@ -1,13 +1,17 @@
-// Step two of the workflow with its server gone, through the application's shell: Qualify
-// Investors, with the built-in server stopped, shows the high-match list as one that did not
-// load, with the translator's sentence and a Retry, never as a list with nobody to research; the
-// Retry, once the server is back, selects the matched investors.
+// Steps one and two of the workflow with their server gone, through the application's shell: step
+// one's directory list and, on Qualify Investors, the high-match list show as lists that did not
+// load, with the translator's sentence said once and a Retry, never as lists with nobody in them;
+// the Retry, once the server is back, shows the investors.
 #include "ResearchNavigationFixture.h"
 
 #include "features/dashboard/DashboardView.h"
 #include "features/dashboard/DashboardViewModel.h"
+#include "features/dashboard/RealTimeInvestorTableView.h"
+#include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "support/StoppedBackend.h"
 #include "ui/StateMessageView.h"
+
+#include <QListView>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +58,26 @@ TEST_F(WorkflowStepTwoLoadTest, AStepTwoThatCannotLoadSaysWhyAndComesBackOnRetry
         << "the Retry selects the matched investors";
     EXPECT_FALSE(failedList()->isVisible());
     EXPECT_EQ(shownText(QStringLiteral("stepControl")), QStringLiteral("Refine Selection"));
+}
+
+TEST_F(WorkflowStepTwoLoadTest, AStepOneThatCannotLoadSaysWhyOnceAndComesBackOnRetry)
+{
+    std::optional<StoppedBackend> stopped(std::in_place);
+    ASSERT_NO_FATAL_FAILURE(open(workflowRow));
+    auto *table = shell->detailWidget()->findChild<RealTimeInvestorTableView *>(QStringLiteral("realTimeInvestorTable"));
+    ASSERT_NE(table, nullptr);
+    auto *failed = table->findChild<LoadFailedView *>(QStringLiteral("stepOneLoadFailed"));
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(waitFor([&] { return failed->isVisible(); }, 30s)) << "step one shows its failed load";
+    EXPECT_EQ(failed->message(),
+              QStringLiteral("The investors could not be loaded: Dorizozo's built-in server did not answer. Quit Dorizozo and open it again, "
+                             "then press Retry."));
+    EXPECT_FALSE(visible(table, QStringLiteral("stepOneEmptyText"))) << "a list that did not load is not an empty one";
+
+    ASSERT_TRUE(stopped->restart());
+    stopped.reset();
+    ASSERT_NO_FATAL_FAILURE(click(failed, QStringLiteral("retryButton")));
+    EXPECT_TRUE(waitFor([&] { return !table->viewModel()->visibleInvestors().isEmpty(); }, 60s)) << "the Retry shows the directory's investors";
+    EXPECT_FALSE(failed->isVisible());
+    EXPECT_TRUE(table->list()->isVisible());
 }

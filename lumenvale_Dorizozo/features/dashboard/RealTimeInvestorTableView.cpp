@@ -6,6 +6,7 @@
 #include "features/dashboard/RealTimeInvestorTableViewModel.h"
 #include "features/dashboard/StepListView.h"
 #include "models/Palette.h"
+#include "ui/StateMessageView.h"
 #include "ui/TextStyle.h"
 
 #include <QLabel>
@@ -39,6 +40,12 @@ RealTimeInvestorTableView::RealTimeInvestorTableView(RealTimeInvestorTableViewMo
     m_emptyText->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_emptyText->hide();
     column->addWidget(m_emptyText, 1);
+    // Where the directory could not be read: why, with a Retry that reads it again.
+    m_loadFailed = new LoadFailedView(this);
+    m_loadFailed->setObjectName(QStringLiteral("stepOneLoadFailed"));
+    m_loadFailed->hide();
+    column->addWidget(m_loadFailed, 1);
+    connect(m_loadFailed, &LoadFailedView::retryRequested, this, [this] { m_viewModel->loadInitialData(); });
 
     connect(m_viewModel, &RealTimeInvestorTableViewModel::rowsChanged, this, &RealTimeInvestorTableView::refreshRows);
     connect(m_viewModel, &RealTimeInvestorTableViewModel::matchesChanged, this, &RealTimeInvestorTableView::refreshMatches);
@@ -69,7 +76,11 @@ void RealTimeInvestorTableView::refreshRows()
     const QString empty = m_viewModel->emptyText();
     m_emptyText->setText(empty);
     m_emptyText->setVisible(!empty.isEmpty());
-    m_list->setVisible(empty.isEmpty());
+    const std::optional<FailureSentence> failure = m_viewModel->loadFailure();
+    if (failure)
+        m_loadFailed->setFailure(*failure);
+    m_loadFailed->setVisible(failure.has_value());
+    m_list->setVisible(empty.isEmpty() && !failure);
     reportLastVisibleRow();
 }
 

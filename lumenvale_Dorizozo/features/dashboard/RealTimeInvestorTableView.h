@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class DashboardInvestorTableModel;
+class LoadFailedView;
 class QLabel;
 class QListView;
 class RealTimeInvestorTableViewModel;
@@ -36,5 +37,6 @@ private:
     DashboardInvestorTableModel *m_model = nullptr;
     QListView *m_list = nullptr;
     QLabel *m_emptyText = nullptr;
+    LoadFailedView *m_loadFailed = nullptr;
     bool m_appeared = false;
 };

@@ -117,12 +117,20 @@ QString RealTimeInvestorTableViewModel::emptyText() const
 {
     if (!m_explore || !m_visible.isEmpty() || showsSkeletons())
         return {};
-    if (const std::optional<QString> &error = m_explore->error())
-        return QStringLiteral("The investors could not be loaded: %1").arg(*error);
+    // A failed load is said by loadFailure(), with its Retry.
+    if (m_explore->failure())
+        return {};
     if (m_explore->investors().isEmpty() && m_explore->totalCount() == 0)
         return QStringLiteral("No investor in the directory is under the current filters.");
     return QStringLiteral("No investor is left to show here: every one under the current filters is researched already or has "
                           "too little in the directory to show.");
+}
+
+std::optional<FailureSentence> RealTimeInvestorTableViewModel::loadFailure() const
+{
+    if (!m_explore || !m_visible.isEmpty() || showsSkeletons())
+        return std::nullopt;
+    return m_explore->failure();
 }
 
 std::optional<MatchedInvestorData> RealTimeInvestorTableViewModel::matchFor(const AngelInvestor &investor) const

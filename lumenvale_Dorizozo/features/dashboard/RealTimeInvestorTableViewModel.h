@@ -9,6 +9,7 @@
 #include "features/dashboard/WorkflowContext.h"
 #include "models/AngelInvestor.h"
 #include "models/MatchedInvestorData.h"
+#include "services/failure/FailureWords.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -63,6 +64,8 @@ public:
     bool showsSkeletons() const;
     // Why no row shows once the loads have ended, in words; empty while rows show or a load goes on.
     QString emptyText() const;
+    // Why no row shows when the directory's load failed; nothing otherwise.
+    std::optional<FailureSentence> loadFailure() const;
     std::optional<MatchedInvestorData> matchFor(const AngelInvestor &investor) const;
     const QHash<QString, MatchedInvestorData> &matches() const { return m_matches; }
     const QSet<QString> &processedLinkedInUrls() const { return m_processedLinks; }

@@ -79,6 +79,8 @@ public:
     bool isLoadingMore() const { return m_isLoadingMore; }
     // The failure of the last load, as the screen shows it.
     std::optional<QString> error() const { return m_error ? std::optional<QString>(m_error->text()) : std::nullopt; }
+    // The same failure, for a screen that shows it with its Retry.
+    const std::optional<FailureSentence> &failure() const { return m_error; }
     qint64 totalCount() const { return m_totalCount; }
     const SavedFilterState &filters() const { return m_filters; }
     // Replaces the filter state as the popovers edit it; neither saves nor reloads.
