@@ -185,6 +185,17 @@ bool renderDashboardSteps(screens::Context &context)
     for (int wait = 0; wait < 100 && nothingTable->viewModel()->emptyText().isEmpty(); ++wait)
         screens::settle(100);
     saved = nothingPage.save(context.folder, QStringLiteral("dashboard-step1-nothing-to-show.png")) && saved;
+    // A list whose server did not answer says so above its Retry.
+    {
+        const StoppedBackend stopped;
+        ExploreInvestorsViewModel unreachable;
+        screens::awaited(unreachable.loadInvestors());
+        auto *failedTable = new RealTimeInvestorTableView(new RealTimeInvestorTableViewModel(&unreachable, dashboard.context()));
+        StepScreenPage failedPage(failedTable);
+        for (int wait = 0; wait < 100 && !failedTable->viewModel()->loadFailure(); ++wait)
+            screens::settle(100);
+        saved = failedTable->viewModel()->loadFailure() && failedPage.save(context.folder, QStringLiteral("dashboard-step1-load-failed.png")) && saved;
+    }
     saved = renderProgressViews(context.folder) && saved;
 
     dashboard.setStep2FinalCount(6);
