@@ -347,6 +347,20 @@ QList<ImportedFile> importedFiles()
          {QStringLiteral("windows-1254")},
          {"linkedin.com/in/ayse-yilmaz Merhaba Ayşe / Kahve içelim mi?", "linkedin.com/in/deniz-kaya Hi Deniz / Coffee?",
           "linkedin.com/in/çağrı-öztürk Selam Çağrı / Çay?"}},
+        {"an ASCII file with a name of two Windows-1252 letters and a line mixing Windows-1252 and UTF-8",
+         "Name,LinkedIn,Connect,Cold\r\n"
+         "Ada Quill,https://www.linkedin.com/in/ada-quill,Hi Ada,Coffee?\r\n"
+         "L\xE9" "a M\xFCller,https://www.linkedin.com/in/lea-muller,Salut L\xE9" "a,Caf\xE9?\r\n"
+         "Bj\xF6rn Ek,https://www.linkedin.com/in/bj\xC3\xB6rn-ek,Hej Bj\xC3\xB6rn,Fika p\xC3\xA5 fredag?\r\n",
+         QStringLiteral("LinkedIn"),
+         {{"linkedin.com/in/ada-quill", "linkedin.com/in/lea-muller", "linkedin.com/in/björn-ek"}, QStringLiteral("Added 3 people to research.")},
+         connectAndCold,
+         {{"linkedin.com/in/ada-quill Ada Quill", "linkedin.com/in/björn-ek Björn Ek", "linkedin.com/in/lea-muller Léa Müller"},
+          QStringLiteral("Added 3 people to your shortlist with your messages.")},
+         {}, {},
+         {QStringLiteral("windows-1252")},
+         {"linkedin.com/in/ada-quill Hi Ada / Coffee?", "linkedin.com/in/björn-ek Hej Björn / Fika på fredag?",
+          "linkedin.com/in/lea-muller Salut Léa / Café?"}},
         {"one trailing NUL byte",
          QByteArray("Name,Link\nAda,https://www.linkedin.com/in/ada\n") + QByteArray(1, '\0'),
          QStringLiteral("Link"),

@@ -183,6 +183,28 @@ private:
     QList<CsvFileText::ReadPunctuation> m_punctuation;
 };
 
+// Calls each with the stretches of bytes of lines that are no UTF-8, in order: a stretch of
+// well-formed UTF-8 sequences of two bytes or more (utf8 true), or one of the bytes between them.
+// Such a sequence is very unlikely in text of a code page: it is a UTF-8 letter in a mixed line.
+template <typename Each>
+void forEachStretch(QByteArrayView bytes, Each each)
+{
+    const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
+    qsizetype start = 0;
+    bool utf8 = false;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const int length = utf8SequenceLength(data + at, bytes.size() - at);
+        if ((length > 0) != utf8 && at > start) {
+            each(bytes.sliced(start, at - start), utf8);
+            start = at;
+        }
+        utf8 = length > 0;
+        at += std::max(length, 1);
+    }
+    if (start < bytes.size())
+        each(bytes.sliced(start), utf8);
+}
+
 // The lines of bytes, each with its line break, in runs of lines that are UTF-8 (lone
 // punctuation bytes aside) and of lines that are not. Lines end as CsvReader ends rows: at CR LF, a lone CR or LF.
 class CodePageLines
@@ -229,13 +251,17 @@ public:
     QList<qsizetype> takeRows() { return std::move(m_rows); }
     bool othersInUtf8() const { return m_othersInUtf8; }
 
-    // The bytes of the lines that are no UTF-8, up to a limit, for the guess.
+    // The bytes in the code page of the lines that are no UTF-8, up to a limit, for the guess.
     QByteArray codePageBytes(qsizetype limit) const
     {
         QByteArray bytes;
         for (const Run &run : m_runs) {
-            if (!run.utf8 && bytes.size() < limit)
-                bytes.append(run.bytes.first(std::min(run.bytes.size(), limit - bytes.size())));
+            if (run.utf8)
+                continue;
+            forEachStretch(run.bytes, [&](QByteArrayView stretch, bool utf8) {
+                if (!utf8 && bytes.size() < limit)
+                    bytes.append(stretch.first(std::min(stretch.size(), limit - bytes.size())));
+            });
         }
         return bytes;
     }
@@ -256,8 +282,15 @@ CsvFileText codePageText(const QByteArray &bytes, const QString &chosen)
     const QString codePage = choice ? chosen : CsvCodePage::guess(lines.codePageBytes(codePageBytesGuessed));
     QString text;
     text.reserve(bytes.size());
-    for (const CodePageLines::Run &run : lines.runs())
-        text.append(run.utf8 ? Utf8Reading(QByteArray::fromRawData(run.bytes.data(), run.bytes.size())).takeText() : CsvCodePage::decode(run.bytes, codePage));
+    for (const CodePageLines::Run &run : lines.runs()) {
+        if (run.utf8) {
+            text.append(Utf8Reading(QByteArray::fromRawData(run.bytes.data(), run.bytes.size())).takeText());
+            continue;
+        }
+        forEachStretch(run.bytes, [&](QByteArrayView stretch, bool utf8) {
+            text.append(utf8 ? QString::fromUtf8(stretch) : CsvCodePage::decode(stretch, codePage));
+        });
+    }
     return {std::move(text), {}, CsvFileText::CodePageReading{codePage, !choice, lines.takeRows(), lines.othersInUtf8()}, {}};
 }
 

@@ -2,7 +2,8 @@
 // UTF-16 of either order), then UTF-8. A lone byte that every Windows code page reads as the same
 // punctuation (0xA0 a no-break space, 0x92 an apostrophe, ...) is read as that; a file with any
 // other byte that is no UTF-8 is read line by line: a line of well-formed UTF-8 as UTF-8, every
-// other one in the 8-bit code page the file was saved in (CsvCodePage), guessed or chosen.
+// other one in the 8-bit code page the file was saved in (CsvCodePage), guessed or chosen, but
+// for the well-formed UTF-8 letters of a line that mixes both: those are read as UTF-8.
 #pragma once
 
 #include <QByteArray>
